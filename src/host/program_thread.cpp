@@ -1,0 +1,32 @@
+#include "host/program_thread.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+#include "sim/program.h"
+
+namespace host {
+
+ProgramThread::ProgramThread(pc::Machine& machine)
+    : done_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+  thread_ = std::thread([this, &machine] {
+    exit_code_ = machine.run(&sim::program_image);
+    finished_.store(true, std::memory_order_release);
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(done_fd_, &one, sizeof one);
+  });
+}
+
+ProgramThread::~ProgramThread() {
+  if (thread_.joinable()) thread_.join();
+  ::close(done_fd_);
+}
+
+int ProgramThread::join() {
+  if (thread_.joinable()) thread_.join();
+  return exit_code_;
+}
+
+}  // namespace host

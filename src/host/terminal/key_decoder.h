@@ -1,0 +1,16 @@
+// Bytes typed into a raw terminal, as PC keystrokes: a character key gives its character, a key
+// without one (arrows, function keys, Insert, Delete...) gives character 0 and its PC scan code.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "pc/keyboard_buffer.h"
+
+namespace host {
+
+// Decodes one chunk read from the terminal. An escape sequence is expected whole within a chunk,
+// as a terminal sends it; an ESC at the end of a chunk is the Esc key itself.
+std::vector<pc::Keystroke> decode_terminal_keys(const char* bytes, std::size_t size);
+
+}  // namespace host

@@ -1,0 +1,20 @@
+// Ties the program's view of the PC (the hw:: and dos:: functions) to one Machine, for the
+// thread that runs the program, for as long as the binding lives.
+#pragma once
+
+namespace pc {
+
+class Machine;
+
+class BusBinding {
+ public:
+  explicit BusBinding(Machine& machine);
+  ~BusBinding();
+  BusBinding(const BusBinding&) = delete;
+  BusBinding& operator=(const BusBinding&) = delete;
+
+ private:
+  Machine* previous_;
+};
+
+}  // namespace pc

@@ -1,0 +1,58 @@
+#include "pc/console_device.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace pc {
+
+std::size_t HostConsole::read(char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t n = ::read(STDIN_FILENO, buffer, size);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) return 0;  // a failing stream reads as its end
+  }
+}
+
+std::size_t HostConsole::write(int handle, const char* bytes, std::size_t size) {
+  const int fd = handle == 2 ? STDERR_FILENO : STDOUT_FILENO;
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(fd, bytes + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+bool HostConsole::is_character_device(int handle) const { return isatty(handle) == 1; }
+
+std::size_t ScriptedConsole::read(char* buffer, std::size_t size) {
+  ++reads_;
+  const std::size_t left = input_.size() - input_pos_;
+  if (left == 0 || size == 0) return 0;
+  const std::size_t line_end = input_.find('\n', input_pos_);
+  std::size_t n = line_end == std::string::npos ? left : line_end + 1 - input_pos_;
+  n = std::min(n, size);
+  std::copy_n(input_.data() + input_pos_, n, buffer);
+  input_pos_ += n;
+  return n;
+}
+
+std::size_t ScriptedConsole::write(int handle, const char* bytes, std::size_t size) {
+  if (handle == 2) {
+    errors_.append(bytes, size);
+  } else {
+    output_.append(bytes, size);
+    ++output_writes_;
+  }
+  return size;
+}
+
+bool ScriptedConsole::is_character_device(int handle) const {
+  return handle == 0 || output_is_terminal_;
+}
+
+}  // namespace pc

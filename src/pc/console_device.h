@@ -1,0 +1,54 @@
+// What stands behind DOS handles 0, 1 and 2: the host's own standard streams for a real run, or a
+// scripted console for tests and the capture tool.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace pc {
+
+class ConsoleDevice {
+ public:
+  virtual ~ConsoleDevice() = default;
+  // At most `size` bytes of input; a terminal gives one line at a time. 0 at end of input.
+  virtual std::size_t read(char* buffer, std::size_t size) = 0;
+  // Writes to handle 1 or 2; gives the number of bytes written (fewer on failure).
+  virtual std::size_t write(int handle, const char* bytes, std::size_t size) = 0;
+  virtual bool is_character_device(int handle) const = 0;
+};
+
+// The host's file descriptors 0, 1 and 2.
+class HostConsole final : public ConsoleDevice {
+ public:
+  std::size_t read(char* buffer, std::size_t size) override;
+  std::size_t write(int handle, const char* bytes, std::size_t size) override;
+  bool is_character_device(int handle) const override;
+};
+
+// Input from a string, delivered a line at a time as a terminal would; output collected.
+class ScriptedConsole final : public ConsoleDevice {
+ public:
+  explicit ScriptedConsole(std::string input = {}, bool output_is_terminal = false)
+      : input_(std::move(input)), output_is_terminal_(output_is_terminal) {}
+
+  std::size_t read(char* buffer, std::size_t size) override;
+  std::size_t write(int handle, const char* bytes, std::size_t size) override;
+  bool is_character_device(int handle) const override;
+
+  const std::string& output() const { return output_; }
+  const std::string& errors() const { return errors_; }
+  int reads() const { return reads_; }
+  // How many write calls reached handle 1: shows where the runtime flushed.
+  int output_writes() const { return output_writes_; }
+
+ private:
+  std::string input_;
+  std::size_t input_pos_ = 0;
+  bool output_is_terminal_;
+  std::string output_;
+  std::string errors_;
+  int reads_ = 0;
+  int output_writes_ = 0;
+};
+
+}  // namespace pc

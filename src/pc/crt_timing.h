@@ -1,0 +1,44 @@
+// The CRT timing of VGA mode 13h: the 25.175 MHz dot clock, 800 dots a line, 449 lines a frame,
+// so 70.086 frames a second. The 200 rows are double-scanned into lines 0..399; vertical retrace
+// (input status register 1, bit 3) is the sync pulse on lines 412 and 413.
+//
+// Frame n begins with line 0 at n * frame_dots; retrace n begins on line 412 of frame n.
+// Time is converted to dots exactly, in integers, so edges never drift over a long run.
+#pragma once
+
+#include <cstdint>
+
+#include "pc/clock.h"
+
+namespace pc::crt {
+
+inline constexpr std::int64_t dot_clock_hz = 25'175'000;
+inline constexpr std::int64_t dots_per_line = 800;
+inline constexpr std::int64_t lines_per_frame = 449;
+inline constexpr std::int64_t frame_dots = dots_per_line * lines_per_frame;
+inline constexpr std::int64_t retrace_start_line = 412;
+inline constexpr std::int64_t retrace_end_line = 414;  // first line after the pulse
+inline constexpr double frames_per_second = double(dot_clock_hz) / double(frame_dots);
+
+// Dots elapsed at time t (rounded down), and the time at which a dot count is reached (rounded up).
+std::int64_t dots_at(Nanos t);
+Nanos time_of_dot(std::int64_t dots);
+
+Nanos retrace_start(std::int64_t frame);
+Nanos retrace_end(std::int64_t frame);
+Nanos frame_period_ns();  // rounded, for display pacing only
+
+bool in_retrace(Nanos t);
+
+// Index of the last retrace that has begun at or before t; -1 before the first.
+std::int64_t retrace_index(Nanos t);
+
+// The first moment strictly after t at which bit 3 changes, and whether it rises there.
+struct Edge {
+  Nanos time;
+  bool rising;
+  std::int64_t frame;
+};
+Edge next_edge_after(Nanos t);
+
+}  // namespace pc::crt

@@ -1,0 +1,236 @@
+#include "pc/machine.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "pc/bios_palette.h"
+#include "pc/bus_binding.h"
+#include "pc/crt_timing.h"
+
+namespace pc {
+namespace {
+
+constexpr std::uint16_t port_pel_mask = 0x3C6;
+constexpr std::uint16_t port_pel_read_address = 0x3C7;
+constexpr std::uint16_t port_pel_write_address = 0x3C8;
+constexpr std::uint16_t port_pel_data = 0x3C9;
+constexpr std::uint16_t port_input_status_1 = 0x3DA;
+constexpr std::uint8_t status_vertical_retrace = 0x08;
+
+constexpr std::uint32_t graphics_window_base = 0xA0000;
+
+// A host that stopped the program for longer than this (a suspended laptop, a stopped job) is not
+// made up for frame by frame: the emulated display picks up at the present moment instead.
+constexpr Nanos max_status_lag = 250'000'000;
+
+}  // namespace
+
+Machine::Machine(MachineConfig config)
+    : clock_(config.clock ? std::move(config.clock) : std::make_unique<RealClock>()),
+      console_(config.console ? std::move(config.console) : std::make_unique<HostConsole>()),
+      free_memory_(config.free_memory),
+      calendar_epoch_(config.calendar_epoch) {}
+
+Machine::~Machine() = default;
+
+int Machine::run(void (*image)()) {
+  BusBinding binding(*this);
+  try {
+    image();
+  } catch (const ProgramExit& exit) {
+    return exit.code;
+  }
+  return 0;
+}
+
+// --- ports ---
+
+void Machine::out(std::uint16_t port, std::uint8_t value) {
+  if (trace_) trace_->push_back({PortAccess::Kind::out, port, value});
+  switch (port) {
+    case port_pel_mask: dac_.write_p3c6(value); break;
+    case port_pel_read_address: dac_.write_p3c7(value); break;
+    case port_pel_write_address: dac_.write_p3c8(value); break;
+    case port_pel_data: dac_.write_p3c9(value); break;
+    default: break;  // nothing else is decoded
+  }
+}
+
+std::uint8_t Machine::in(std::uint16_t port) {
+  std::uint8_t value = 0xFF;  // an undecoded port reads as the floating bus
+  switch (port) {
+    case port_pel_mask: value = dac_.read_p3c6(); break;
+    case port_pel_write_address: value = dac_.read_p3c8(); break;
+    case port_pel_data: value = dac_.read_p3c9(); break;
+    case port_input_status_1: value = read_input_status(); break;
+    default: break;
+  }
+  if (trace_) trace_->push_back({PortAccess::Kind::in, port, value});
+  return value;
+}
+
+// 3DAh, input status register 1. Bit 3 follows the CRT timing of the emulated display.
+//
+// A program waits for the retrace by reading this register in a tight loop. Two rules make that
+// loop behave on a host that is not cycle-exact:
+// - No edge is skipped. Each sample moves the register's time forward to the present, but never
+//   past the next change of bit 3: a program the host descheduled for part of a frame sees every
+//   retrace begin and end, one after another, and catches up without losing a frame.
+// - No core is spun. A sample that would show the same bit as the sample before it sleeps until
+//   the bit changes, exactly what the loop would have found by spinning.
+std::uint8_t Machine::read_input_status() {
+  const Nanos now = clock_->now();
+  if (now - status_time_ > max_status_lag) status_time_ = now;
+
+  const crt::Edge edge = crt::next_edge_after(status_time_);
+  bool retrace = false;
+  bool crossed = false;
+  if (now >= edge.time) {
+    crossed = true;
+  } else {
+    status_time_ = now;
+    retrace = crt::in_retrace(now);
+    if (last_status_retrace_ == retrace) {
+      clock_->sleep_until(edge.time);
+      crossed = true;
+    }
+  }
+  if (crossed) {
+    status_time_ = edge.time;
+    retrace = edge.rising;
+    if (edge.rising) {
+      retraces_seen_.fetch_add(1, std::memory_order_acq_rel);
+      publish_frame(edge.frame);
+    }
+  }
+  last_status_retrace_ = retrace;
+  return retrace ? status_vertical_retrace : 0;
+}
+
+// The palette at the start of a retrace is the one the frame just scanned out was shown in.
+void Machine::publish_frame(std::int64_t frame) {
+  {
+    std::lock_guard lock(frame_mutex_);
+    published_palette_ = dac_.palette();
+    published_frame_ = frame;
+  }
+  if (retrace_listener_) retrace_listener_(frame);
+}
+
+void Machine::set_retrace_listener(std::function<void(std::int64_t)> listener) {
+  retrace_listener_ = std::move(listener);
+}
+
+void Machine::latest_frame(Frame& frame) const {
+  frame.mode = video_mode();
+  vram_.copy_screen(frame.pixels);
+  const std::int64_t current = crt::retrace_index(clock_->now());
+  {
+    std::lock_guard lock(frame_mutex_);
+    // While the program paces itself on the retrace, show the palette of the last frame it
+    // reached; otherwise (the picture being painted) the DAC as it is.
+    if (published_frame_ >= 0 && published_frame_ >= current - 2) {
+      frame.palette = published_palette_;
+      frame.number = published_frame_;
+      return;
+    }
+  }
+  frame.palette = dac_.palette();
+  frame.number = -1;
+}
+
+// --- memory ---
+
+void Machine::poke_byte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
+  const std::uint32_t linear = (std::uint32_t{segment} << 4) + offset;
+  if (linear - graphics_window_base < VideoMemory::window_size) {
+    vram_.store(static_cast<std::uint16_t>(linear - graphics_window_base), value);
+  }
+}
+
+// --- video BIOS ---
+
+void Machine::int10h(std::uint16_t ax) {
+  const std::uint8_t function = ax >> 8;
+  if (function == 0x00) set_mode(ax & 0xFF);
+}
+
+// INT 10h function 00h. Bit 7 of the mode number asks the BIOS to keep video memory as it is.
+void Machine::set_mode(std::uint8_t mode_number) {
+  const bool keep_memory = (mode_number & 0x80) != 0;
+  VideoMode mode;
+  switch (mode_number & 0x7F) {
+    case 0x13:
+      mode = VideoMode::graphics_320x200;
+      if (!keep_memory) vram_.fill(0);
+      dac_.load(default_mode13_palette());
+      break;
+    case 0x03:
+      mode = VideoMode::text_80x25;
+      break;
+    default:
+      return;  // a mode this adapter lacks: the BIOS does nothing
+  }
+  {
+    std::lock_guard lock(frame_mutex_);
+    published_frame_ = -1;
+  }
+  mode_.store(mode, std::memory_order_release);
+  if (display_) display_->video_mode_changed(mode);
+}
+
+// --- DOS ---
+
+std::size_t Machine::dos_read(int handle, char* buffer, std::size_t size) {
+  return handle == dos::stdin_handle ? console_->read(buffer, size) : 0;
+}
+
+std::size_t Machine::dos_write(int handle, const char* bytes, std::size_t size) {
+  if (handle != dos::stdout_handle && handle != dos::stderr_handle) return 0;
+  return console_->write(handle, bytes, size);
+}
+
+bool Machine::dos_is_character_device(int handle) const {
+  return console_->is_character_device(handle);
+}
+
+bool Machine::dos_key_available() const {
+  return pending_scan_code_.has_value() || keyboard_.key_waiting();
+}
+
+std::uint8_t Machine::dos_read_key() {
+  if (pending_scan_code_) {
+    const std::uint8_t scan = *pending_scan_code_;
+    pending_scan_code_.reset();
+    return scan;
+  }
+  if (!clock_->advances_by_itself() && !keyboard_.key_waiting()) {
+    // Nothing can press a key while virtual time stands still: a program waiting here would
+    // wait forever.
+    std::fputs("emulated PC: the program waits for a key that no one will press\n", stderr);
+    std::abort();
+  }
+  const Keystroke key = keyboard_.take();
+  if (key.character == 0) pending_scan_code_ = key.scan_code;
+  return key.character;
+}
+
+dos::DateTime Machine::dos_date_time() const {
+  timespec ts{};
+  if (calendar_epoch_) {
+    const Nanos elapsed = clock_->now();
+    ts.tv_sec = static_cast<time_t>(*calendar_epoch_ + elapsed / 1'000'000'000);
+    ts.tv_nsec = static_cast<long>(elapsed % 1'000'000'000);
+  } else {
+    clock_gettime(CLOCK_REALTIME, &ts);
+  }
+  tm local{};
+  localtime_r(&ts.tv_sec, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+          local.tm_min,         local.tm_sec,     static_cast<int>(ts.tv_nsec / 10'000'000)};
+}
+
+dos::Arena Machine::dos_heap_arena() { return {free_memory_.data(), free_memory_.size()}; }
+
+}  // namespace pc

@@ -1,0 +1,139 @@
+// The emulated PC behind the program: a VGA (DAC, 64 KiB graphics window, input status register,
+// CRT timing), the video BIOS mode switch, the BIOS keyboard buffer and the DOS services the
+// runtime uses. The program runs on one thread bound to the machine; front ends watch the screen
+// from another thread and press keys.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "hw/dos.h"
+#include "pc/clock.h"
+#include "pc/console_device.h"
+#include "pc/keyboard_buffer.h"
+#include "pc/vga_dac.h"
+#include "pc/video_memory.h"
+
+namespace pc {
+
+enum class VideoMode : std::uint8_t {
+  text_80x25 = 0x03,
+  graphics_320x200 = 0x13,
+};
+
+// A front end: told of every mode switch, on the program thread, and the switch completes only
+// when the call returns, as the BIOS call completes only once the display runs in the new mode.
+class DisplayHost {
+ public:
+  virtual ~DisplayHost() = default;
+  virtual void video_mode_changed(VideoMode mode) = 0;
+};
+
+// What a front end shows: the screen and the palette of one emulated frame.
+struct Frame {
+  VideoMode mode = VideoMode::text_80x25;
+  std::int64_t number = -1;  // the retrace that began this frame's palette; -1 while none paced
+  ScreenPixels pixels{};
+  Palette palette{};
+};
+
+struct PortAccess {
+  enum class Kind : std::uint8_t { out, in };
+  Kind kind;
+  std::uint16_t port;
+  std::uint8_t value;
+  friend bool operator==(const PortAccess&, const PortAccess&) = default;
+};
+
+struct MachineConfig {
+  std::unique_ptr<Clock> clock;      // default: the host's real time
+  std::unique_ptr<ConsoleDevice> console;  // default: the host's standard streams
+  std::size_t free_memory = 512 * 1024;   // what DOS leaves the program's heap
+  std::optional<std::int64_t> calendar_epoch;  // the calendar at power-on; default: the host's
+};
+
+class Machine {
+ public:
+  explicit Machine(MachineConfig config = {});
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // Runs a program image on the calling thread until it ends; gives its exit code.
+  int run(void (*image)());
+
+  // --- the bus, as the bound program reaches it ---
+  void out(std::uint16_t port, std::uint8_t value);
+  std::uint8_t in(std::uint16_t port);
+  void poke_byte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
+  void int10h(std::uint16_t ax);
+
+  // --- DOS ---
+  std::size_t dos_read(int handle, char* buffer, std::size_t size);
+  std::size_t dos_write(int handle, const char* bytes, std::size_t size);
+  bool dos_is_character_device(int handle) const;
+  bool dos_key_available() const;
+  std::uint8_t dos_read_key();
+  dos::DateTime dos_date_time() const;
+  dos::Arena dos_heap_arena();
+
+  // --- for front ends ---
+  void set_display(DisplayHost* display) { display_ = display; }
+  VideoMode video_mode() const { return mode_.load(std::memory_order_acquire); }
+  KeyboardBuffer& keyboard() { return keyboard_; }
+  Clock& clock() { return *clock_; }
+  void latest_frame(Frame& frame) const;
+  // Called on the program thread whenever it reaches the start of a retrace, after that frame's
+  // palette is published.
+  void set_retrace_listener(std::function<void(std::int64_t frame)> listener);
+
+  // --- for tests ---
+  VgaDac& dac() { return dac_; }
+  VideoMemory& video_memory() { return vram_; }
+  ConsoleDevice& console() { return *console_; }
+  void set_port_trace(std::vector<PortAccess>* trace) { trace_ = trace; }
+  // The retraces the program has seen begin.
+  std::int64_t retraces_seen() const { return retraces_seen_.load(std::memory_order_acquire); }
+
+ private:
+  std::uint8_t read_input_status();
+  void publish_frame(std::int64_t frame);
+  void set_mode(std::uint8_t mode);
+
+  std::unique_ptr<Clock> clock_;
+  std::unique_ptr<ConsoleDevice> console_;
+  std::vector<std::byte> free_memory_;
+  std::optional<std::int64_t> calendar_epoch_;
+
+  VgaDac dac_;
+  VideoMemory vram_;
+  KeyboardBuffer keyboard_;
+  std::atomic<VideoMode> mode_{VideoMode::text_80x25};
+  DisplayHost* display_ = nullptr;
+  std::optional<std::uint8_t> pending_scan_code_;  // the second half of an extended key
+  std::vector<PortAccess>* trace_ = nullptr;
+
+  // Input status register 1 as the program samples it: the time of its last sample, and what
+  // that sample showed.
+  Nanos status_time_ = 0;
+  std::optional<bool> last_status_retrace_;
+  std::atomic<std::int64_t> retraces_seen_{0};
+
+  mutable std::mutex frame_mutex_;
+  Palette published_palette_{};
+  std::int64_t published_frame_ = -1;
+  std::function<void(std::int64_t)> retrace_listener_;
+};
+
+// Raised by DOS function 4Ch to unwind the program thread back to Machine::run.
+struct ProgramExit {
+  int code;
+};
+
+}  // namespace pc

@@ -1,0 +1,151 @@
+#include "runtime/console.h"
+
+#include <cstring>
+
+#include "hw/dos.h"
+
+namespace runtime {
+namespace {
+
+constexpr const char* host_line_break = "\n";
+constexpr int end_of_input = -1;
+constexpr char ctrl_z = 0x1A;  // the DOS end-of-file mark
+
+struct OutputStream {
+  char buffer[512];
+  int used = 0;
+  bool failed = false;
+  int is_terminal = -1;  // unknown until the first write
+};
+
+struct InputStream {
+  char buffer[128];  // DOS hands over one console line of up to 127 characters and its break
+  int length = 0;
+  int position = 0;
+  bool at_end = false;
+  bool failed = false;
+};
+
+OutputStream output;
+InputStream input;
+
+void put_output_char(char c) {
+  if (output.used == sizeof output.buffer) console_flush();
+  output.buffer[output.used++] = c;
+}
+
+// The next character of standard input, end_of_input at its end. CR is dropped; Ctrl-Z ends it.
+int next_char() {
+  for (;;) {
+    if (input.at_end) return end_of_input;
+    if (input.position == input.length) {
+      input.length = static_cast<int>(dos::read_handle(dos::stdin_handle, input.buffer,
+                                                       sizeof input.buffer));
+      input.position = 0;
+      if (input.length == 0) {
+        input.at_end = true;
+        continue;
+      }
+    }
+    const char c = input.buffer[input.position++];
+    if (c == '\r') continue;
+    if (c == ctrl_z) {
+      input.at_end = true;
+      continue;
+    }
+    return static_cast<unsigned char>(c);
+  }
+}
+
+// Puts back the character just taken; it is still in the buffer.
+void unread_char(int c) {
+  if (c != end_of_input) --input.position;
+}
+
+bool is_blank(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+int digit_value(int c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return 99;
+}
+
+}  // namespace
+
+void console_write(const char* text) {
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p == '\n') {
+      for (const char* b = host_line_break; *b != '\0'; ++b) put_output_char(*b);
+    } else {
+      put_output_char(*p);
+    }
+  }
+  if (output.is_terminal < 0) output.is_terminal = dos::is_character_device(dos::stdout_handle);
+  if (output.is_terminal) console_flush();
+}
+
+void console_write_error(const char* text) {
+  dos::write_handle(dos::stderr_handle, text, std::strlen(text));
+}
+
+bool console_flush() {
+  if (output.used > 0) {
+    const auto size = static_cast<std::size_t>(output.used);
+    if (dos::write_handle(dos::stdout_handle, output.buffer, size) != size) output.failed = true;
+    output.used = 0;
+  }
+  return !output.failed;
+}
+
+void console_read_int(std::int16_t* target) {
+  if (input.failed) return;
+  console_flush();
+
+  int c = next_char();
+  while (is_blank(c)) c = next_char();
+
+  bool negative = false;
+  if (c == '+' || c == '-') {
+    negative = c == '-';
+    c = next_char();
+  }
+
+  int base = 10;
+  bool have_digit = false;
+  if (c == '0') {
+    have_digit = true;
+    c = next_char();
+    if (c == 'x' || c == 'X') {
+      base = 16;
+      have_digit = false;  // "0x" needs a hexadecimal digit after it
+      c = next_char();
+    } else {
+      base = 8;
+    }
+  }
+
+  std::uint32_t value = 0;
+  while (c != end_of_input && digit_value(c) < base) {
+    value = value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(digit_value(c));
+    have_digit = true;
+    c = next_char();
+  }
+  unread_char(c);
+
+  if (!have_digit) {
+    input.failed = true;
+    return;
+  }
+  if (negative) value = 0u - value;
+  *target = static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+}
+
+bool console_input_failed() { return input.failed; }
+
+void console_reset() {
+  output = OutputStream{};
+  input = InputStream{};
+}
+
+}  // namespace runtime

@@ -1,0 +1,29 @@
+#include "runtime/heap.h"
+
+#include <cstddef>
+
+#include "hw/dos.h"
+#include "runtime/abort.h"
+
+namespace runtime {
+namespace {
+
+constexpr std::size_t paragraph = 16;  // DOS hands out memory in 16-byte paragraphs
+
+std::size_t heap_used = 0;
+
+}  // namespace
+
+void* allocate_block(std::uint16_t size) {
+  const dos::Arena arena = dos::heap_arena();
+  const std::size_t wanted = size == 0 ? 1 : size;
+  const std::size_t rounded = (wanted + paragraph - 1) / paragraph * paragraph;
+  if (arena.base == nullptr || rounded > arena.size - heap_used) abnormal_termination();
+  void* block = arena.base + heap_used;
+  heap_used += rounded;
+  return block;
+}
+
+void heap_reset() { heap_used = 0; }
+
+}  // namespace runtime

@@ -1,0 +1,17 @@
+#include "runtime/random.h"
+
+namespace runtime {
+namespace {
+
+std::uint32_t next = 1;  // as if seeded with 1, like any C runtime
+
+}  // namespace
+
+void srand(std::uint16_t seed) { next = seed; }
+
+std::int16_t rand() {
+  next = next * 1103515245u + 12345u;
+  return static_cast<std::int16_t>((next / 65536u) % 32768u);
+}
+
+}  // namespace runtime

@@ -1,0 +1,13 @@
+// The red palette ramp and its rotation: all the motion on the screen comes from the DAC.
+#pragma once
+
+namespace sim {
+
+// Loads all 256 DAC entries with |sin| over one period, scaled to 62: two humps of 128 entries.
+void build_palette_ramp();
+
+// Moves every entry's red one place up (255 wraps to 0), in four quarters, each begun at a
+// vertical retrace. Every value is read back from the DAC; the program keeps no copy.
+void rotate_palette_once();
+
+}  // namespace sim
