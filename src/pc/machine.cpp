@@ -144,6 +144,7 @@ void Machine::latest_frame(Frame& frame) const {
 
 void Machine::poke_byte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
   const std::uint32_t linear = (std::uint32_t{segment} << 4) + offset;
+  if (store_trace_) store_trace_->push_back(linear);
   if (linear - graphics_window_base < VideoMemory::window_size) {
     vram_.store(static_cast<std::uint16_t>(linear - graphics_window_base), value);
   }

@@ -98,6 +98,8 @@ class Machine {
   VideoMemory& video_memory() { return vram_; }
   ConsoleDevice& console() { return *console_; }
   void set_port_trace(std::vector<PortAccess>* trace) { trace_ = trace; }
+  // Records the linear address of every byte the program stores into memory.
+  void set_store_trace(std::vector<std::uint32_t>* trace) { store_trace_ = trace; }
   // The retraces the program has seen begin.
   std::int64_t retraces_seen() const { return retraces_seen_.load(std::memory_order_acquire); }
 
@@ -118,6 +120,7 @@ class Machine {
   DisplayHost* display_ = nullptr;
   std::optional<std::uint8_t> pending_scan_code_;  // the second half of an extended key
   std::vector<PortAccess>* trace_ = nullptr;
+  std::vector<std::uint32_t>* store_trace_ = nullptr;
 
   // Input status register 1 as the program samples it: the time of its last sample, and what
   // that sample showed.
