@@ -13,6 +13,8 @@ VirtualPc::VirtualPc(VirtualPcOptions options) {
       std::move(clock), std::move(console), options.free_memory, options.calendar_epoch});
 }
 
-int VirtualPc::run_program() { return machine_->run(&sim::program_image); }
+int VirtualPc::run_program() {
+  return machine_->run(&sim::program_image);
+}
 
 }  // namespace testing_pc

@@ -13,7 +13,8 @@
 int main() {
   const char* choice = std::getenv("LAVALAMP_DISPLAY");
   if (choice && *choice && std::strcmp(choice, "terminal") != 0) {
-    std::fprintf(stderr, "lavalamp: LAVALAMP_DISPLAY=%s is not a display this build has (terminal)\n",
+    std::fprintf(stderr,
+                 "lavalamp: LAVALAMP_DISPLAY=%s is not a display this build has (terminal)\n",
                  choice);
     return 1;
   }

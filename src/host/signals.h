@@ -21,6 +21,8 @@ class HostSignals {
 };
 
 // The exit status of a run ended by a signal.
-constexpr int exit_status_for_signal(int signal_number) { return 128 + signal_number; }
+constexpr int exit_status_for_signal(int signal_number) {
+  return 128 + signal_number;
+}
 
 }  // namespace host

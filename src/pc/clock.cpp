@@ -16,7 +16,9 @@ std::int64_t monotonic_ns() {
 
 RealClock::RealClock() : origin_ns_(monotonic_ns()) {}
 
-Nanos RealClock::now() const { return monotonic_ns() - origin_ns_; }
+Nanos RealClock::now() const {
+  return monotonic_ns() - origin_ns_;
+}
 
 void RealClock::sleep_until(Nanos deadline) {
   // An absolute deadline: lateness of one wake-up does not add up over many frames.

@@ -27,7 +27,9 @@ std::size_t HostConsole::write(int handle, const char* bytes, std::size_t size) 
   return done;
 }
 
-bool HostConsole::is_character_device(int handle) const { return isatty(handle) == 1; }
+bool HostConsole::is_character_device(int handle) const {
+  return isatty(handle) == 1;
+}
 
 std::size_t ScriptedConsole::read(char* buffer, std::size_t size) {
   ++reads_;

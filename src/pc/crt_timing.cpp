@@ -22,16 +22,24 @@ Nanos time_of_dot(std::int64_t dots) {
   return static_cast<Nanos>((scaled + dot_clock_hz - 1) / dot_clock_hz);
 }
 
-Nanos retrace_start(std::int64_t frame) { return time_of_dot(frame * frame_dots + start_dot); }
-Nanos retrace_end(std::int64_t frame) { return time_of_dot(frame * frame_dots + end_dot); }
-Nanos frame_period_ns() { return (frame_dots * 1'000'000'000 + dot_clock_hz / 2) / dot_clock_hz; }
+Nanos retrace_start(std::int64_t frame) {
+  return time_of_dot(frame * frame_dots + start_dot);
+}
+Nanos retrace_end(std::int64_t frame) {
+  return time_of_dot(frame * frame_dots + end_dot);
+}
+Nanos frame_period_ns() {
+  return (frame_dots * 1'000'000'000 + dot_clock_hz / 2) / dot_clock_hz;
+}
 
 bool in_retrace(Nanos t) {
   const std::int64_t in_frame = dots_at(t) % frame_dots;
   return in_frame >= start_dot && in_frame < end_dot;
 }
 
-std::int64_t retrace_index(Nanos t) { return floor_div(dots_at(t) - start_dot, frame_dots); }
+std::int64_t retrace_index(Nanos t) {
+  return floor_div(dots_at(t) - start_dot, frame_dots);
+}
 
 Edge next_edge_after(Nanos t) {
   const std::int64_t dots = dots_at(t);

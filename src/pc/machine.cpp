@@ -49,22 +49,40 @@ int Machine::run(void (*image)()) {
 void Machine::out(std::uint16_t port, std::uint8_t value) {
   if (trace_) trace_->push_back({PortAccess::Kind::out, port, value});
   switch (port) {
-    case port_pel_mask: dac_.write_p3c6(value); break;
-    case port_pel_read_address: dac_.write_p3c7(value); break;
-    case port_pel_write_address: dac_.write_p3c8(value); break;
-    case port_pel_data: dac_.write_p3c9(value); break;
-    default: break;  // nothing else is decoded
+    case port_pel_mask:
+      dac_.write_p3c6(value);
+      break;
+    case port_pel_read_address:
+      dac_.write_p3c7(value);
+      break;
+    case port_pel_write_address:
+      dac_.write_p3c8(value);
+      break;
+    case port_pel_data:
+      dac_.write_p3c9(value);
+      break;
+    default:
+      break;  // nothing else is decoded
   }
 }
 
 std::uint8_t Machine::in(std::uint16_t port) {
   std::uint8_t value = 0xFF;  // an undecoded port reads as the floating bus
   switch (port) {
-    case port_pel_mask: value = dac_.read_p3c6(); break;
-    case port_pel_write_address: value = dac_.read_p3c8(); break;
-    case port_pel_data: value = dac_.read_p3c9(); break;
-    case port_input_status_1: value = read_input_status(); break;
-    default: break;
+    case port_pel_mask:
+      value = dac_.read_p3c6();
+      break;
+    case port_pel_write_address:
+      value = dac_.read_p3c8();
+      break;
+    case port_pel_data:
+      value = dac_.read_p3c9();
+      break;
+    case port_input_status_1:
+      value = read_input_status();
+      break;
+    default:
+      break;
   }
   if (trace_) trace_->push_back({PortAccess::Kind::in, port, value});
   return value;
@@ -81,7 +99,11 @@ std::uint8_t Machine::in(std::uint16_t port) {
 //   the bit changes, exactly what the loop would have found by spinning.
 std::uint8_t Machine::read_input_status() {
   const Nanos now = clock_->now();
-  if (now - status_time_ > max_status_lag) status_time_ = now;
+  // The first sample, or one long after the last, shows the present.
+  if (!last_status_retrace_ || now - status_time_ > max_status_lag) {
+    status_time_ = now;
+    last_status_retrace_.reset();
+  }
 
   const crt::Edge edge = crt::next_edge_after(status_time_);
   bool retrace = false;
@@ -228,10 +250,17 @@ dos::DateTime Machine::dos_date_time() const {
   }
   tm local{};
   localtime_r(&ts.tv_sec, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-          local.tm_min,         local.tm_sec,     static_cast<int>(ts.tv_nsec / 10'000'000)};
+  return {local.tm_year + 1900,
+          local.tm_mon + 1,
+          local.tm_mday,
+          local.tm_hour,
+          local.tm_min,
+          local.tm_sec,
+          static_cast<int>(ts.tv_nsec / 10'000'000)};
 }
 
-dos::Arena Machine::dos_heap_arena() { return {free_memory_.data(), free_memory_.size()}; }
+dos::Arena Machine::dos_heap_arena() {
+  return {free_memory_.data(), free_memory_.size()};
+}
 
 }  // namespace pc

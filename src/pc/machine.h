@@ -52,9 +52,9 @@ struct PortAccess {
 };
 
 struct MachineConfig {
-  std::unique_ptr<Clock> clock;      // default: the host's real time
-  std::unique_ptr<ConsoleDevice> console;  // default: the host's standard streams
-  std::size_t free_memory = 512 * 1024;   // what DOS leaves the program's heap
+  std::unique_ptr<Clock> clock;                // default: the host's real time
+  std::unique_ptr<ConsoleDevice> console;      // default: the host's standard streams
+  std::size_t free_memory = 512 * 1024;        // what DOS leaves the program's heap
   std::optional<std::int64_t> calendar_epoch;  // the calendar at power-on; default: the host's
 };
 

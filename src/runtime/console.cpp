@@ -39,8 +39,8 @@ int next_char() {
   for (;;) {
     if (input.at_end) return end_of_input;
     if (input.position == input.length) {
-      input.length = static_cast<int>(dos::read_handle(dos::stdin_handle, input.buffer,
-                                                       sizeof input.buffer));
+      input.length =
+          static_cast<int>(dos::read_handle(dos::stdin_handle, input.buffer, sizeof input.buffer));
       input.position = 0;
       if (input.length == 0) {
         input.at_end = true;
@@ -62,7 +62,9 @@ void unread_char(int c) {
   if (c != end_of_input) --input.position;
 }
 
-bool is_blank(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool is_blank(int c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 int digit_value(int c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -141,7 +143,9 @@ void console_read_int(std::int16_t* target) {
   *target = static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
 }
 
-bool console_input_failed() { return input.failed; }
+bool console_input_failed() {
+  return input.failed;
+}
 
 void console_reset() {
   output = OutputStream{};

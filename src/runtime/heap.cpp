@@ -24,6 +24,8 @@ void* allocate_block(std::uint16_t size) {
   return block;
 }
 
-void heap_reset() { heap_used = 0; }
+void heap_reset() {
+  heap_used = 0;
+}
 
 }  // namespace runtime

@@ -27,9 +27,15 @@ long double sqrt(double x) {
 
 #else
 
-long double sin(double x) { return sinl(x); }
-long double cos(double x) { return cosl(x); }
-long double sqrt(double x) { return sqrtl(x); }
+long double sin(double x) {
+  return sinl(x);
+}
+long double cos(double x) {
+  return cosl(x);
+}
+long double sqrt(double x) {
+  return sqrtl(x);
+}
 
 #endif
 

@@ -7,7 +7,9 @@ std::uint32_t next = 1;  // as if seeded with 1, like any C runtime
 
 }  // namespace
 
-void srand(std::uint16_t seed) { next = seed; }
+void srand(std::uint16_t seed) {
+  next = seed;
+}
 
 std::int16_t rand() {
   next = next * 1103515245u + 12345u;

@@ -47,7 +47,8 @@ int main() {
   }
 
   // The size in 16-bit arithmetic, as the original computed it.
-  const auto table_size = static_cast<std::uint16_t>(static_cast<std::uint16_t>(blob_count) * sizeof(Blob));
+  const auto table_size =
+      static_cast<std::uint16_t>(static_cast<std::uint16_t>(blob_count) * sizeof(Blob));
   blobs = static_cast<Blob*>(runtime::allocate_block(table_size));
   runtime::srand(static_cast<std::uint16_t>(runtime::time(nullptr)));
 
@@ -65,6 +66,8 @@ int main() {
   return 0;
 }
 
-void program_image() { runtime::start_program(&main); }
+void program_image() {
+  runtime::start_program(&main);
+}
 
 }  // namespace sim

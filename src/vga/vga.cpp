@@ -17,7 +17,9 @@ hw::FarPointer video_memory = {0x0000, 0xA000};
 
 }  // namespace
 
-void set_video_mode(std::int16_t mode) { hw::int10h(static_cast<std::uint16_t>(mode)); }
+void set_video_mode(std::int16_t mode) {
+  hw::int10h(static_cast<std::uint16_t>(mode));
+}
 
 void put_pixel(std::int16_t x, std::int16_t y, std::int16_t colour) {
   if (x < 0 || x > 319 || y < 0 || y > 199) return;
@@ -62,7 +64,9 @@ void get_red_entry(std::int16_t index, std::uint8_t* red) {
   hw::in(pel_data);
 }
 
-std::int16_t in_vertical_retrace() { return (hw::in(input_status_1) & vertical_retrace_bit) ? 1 : 0; }
+std::int16_t in_vertical_retrace() {
+  return (hw::in(input_status_1)&vertical_retrace_bit) ? 1 : 0;
+}
 
 void wait_for_retrace() {
   while (in_vertical_retrace()) {

@@ -120,7 +120,8 @@ void CellRenderer::render(const pc::Frame& frame, std::string& out) {
   // The terminal's current colours, as far as this frame has set them.
   std::uint32_t foreground = ~0u, background = ~0u;
   for (int r = 0; r < layout_.rows; ++r) {
-    const std::uint8_t* upper_row = &frame.pixels[std::size_t(source_row_[2 * r]) * pc::screen_width];
+    const std::uint8_t* upper_row =
+        &frame.pixels[std::size_t(source_row_[2 * r]) * pc::screen_width];
     const std::uint8_t* lower_row =
         &frame.pixels[std::size_t(source_row_[2 * r + 1]) * pc::screen_width];
     std::uint64_t* drawn = &drawn_[std::size_t(r) * layout_.columns];

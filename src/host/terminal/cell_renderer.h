@@ -51,9 +51,9 @@ class CellRenderer {
 
   ColourDepth depth_;
   CellLayout layout_;
-  std::vector<int> source_column_;     // per cell column
-  std::vector<int> source_row_;        // per pixel row, two per cell row
-  std::vector<std::uint64_t> drawn_;   // per cell: upper << 32 | lower, as last written
+  std::vector<int> source_column_;    // per cell column
+  std::vector<int> source_row_;       // per pixel row, two per cell row
+  std::vector<std::uint64_t> drawn_;  // per cell: upper << 32 | lower, as last written
   bool full_redraw_ = true;
 };
 
