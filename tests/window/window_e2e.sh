@@ -1,0 +1,175 @@
+#!/usr/bin/env bash
+# The real lavalamp in a real window on a virtual X server (Xvfb, 1920 x 1080, no window manager):
+# - a key: the window opens at its default size, shows the emulated screen widened and scaled
+#   (compared pixel for pixel with the field the program paints for the same answers and seed),
+#   the palette moves, host keys stay in the window, a resize letterboxes, Esc ends the run with
+#   the farewell and exit status 0;
+# - the close button (WM_DELETE_WINDOW): the farewell and exit status 0;
+# - Ctrl-C (SIGINT) in the terminal: the window closes, exit status 130;
+# - the X server going away: one line on standard error, exit status 1, no hang.
+set -euo pipefail
+lavalamp=$1
+check=$2
+send_wm_delete=$3
+for tool in Xvfb xdotool import; do
+  command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
+done
+
+title="Attempt at a Lava Lamp Simulation"
+points=8
+bandwidth=9
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+
+stop_app() {
+  exec 7>&- 2>/dev/null || true
+  [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
+  app_pid=""
+}
+stop_x() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  xvfb_pid=""
+}
+cleanup() { stop_app || true; stop_x || true; rm -rf "$work"; }
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL ($case_name): $*"
+  echo "--- standard output:"; cat "$work/out" 2>/dev/null || true; echo
+  echo "--- standard error:"; cat "$work/err" 2>/dev/null || true
+  exit 1
+}
+
+# Runs a command every 50 ms until it succeeds, for at most $1 seconds.
+wait_until() {
+  local seconds=$1 what=$2
+  shift 2
+  local tries=$((seconds * 20))
+  while ! "$@" >/dev/null 2>&1; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || fail "timed out waiting for $what"
+    sleep 0.05
+  done
+}
+
+start_x() {
+  rm -f "$work/display"
+  # The server picks a free display and writes its number once it accepts connections.
+  Xvfb -displayfd 8 -screen 0 1920x1080x24 -nolisten tcp 8>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  wait_until 15 "Xvfb to start" test -s "$work/display"
+  export DISPLAY=":$(head -1 "$work/display")"
+}
+
+app_running() { kill -0 "$app_pid" 2>/dev/null; }
+app_ended() { ! app_running; }
+window_shown() { xdotool search --onlyvisible --name "^$title\$"; }
+output_has() { grep -qF -- "$1" "$work/out"; }
+
+# Starts lavalamp with its standard input on a pipe, answers both prompts, waits for the window.
+start_app() {
+  rm -f "$work/in" "$work/out" "$work/err"
+  mkfifo "$work/in"
+  LAVALAMP_DISPLAY=window "$lavalamp" <"$work/in" >"$work/out" 2>"$work/err" &
+  app_pid=$!
+  exec 7>"$work/in"
+  wait_until 10 "the first prompt" output_has "How many points? "
+  echo "$points" >&7
+  wait_until 10 "the second prompt" output_has "Bandwidth? "
+  # The random source is seeded from the calendar second in which the answer is taken.
+  seed_first=$(date +%s)
+  echo "$bandwidth" >&7
+  wait_until 10 "the window" window_shown
+  seed_last=$(($(date +%s) + 1))
+  window=$(window_shown | head -1)
+}
+
+geometry() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  win_x=$X win_y=$Y win_w=$WIDTH win_h=$HEIGHT
+}
+
+screenshot() { import -window root -depth 8 "ppm:$work/$1.ppm"; }
+
+# The picture check, tried a few times while the field may still be being painted.
+check_picture() {
+  local shot=$1
+  for attempt in 1 2 3 4 5; do
+    screenshot "$shot"
+    "$check" picture "$work/$shot.ppm" "$win_x" "$win_y" "$win_w" "$win_h" \
+      "$points" "$bandwidth" "$seed_first" "$seed_last" >"$work/check.txt" && { cat "$work/check.txt"; return 0; }
+    sleep 1
+  done
+  cat "$work/check.txt"
+  fail "the window does not show the emulated screen"
+}
+
+# Waits for lavalamp to end; its exit status must be $1.
+expect_exit() {
+  wait_until 10 "lavalamp to end" app_ended
+  local status=0
+  wait "$app_pid" || status=$?
+  app_pid=""
+  exec 7>&-
+  [ "$status" = "$1" ] || fail "exit status $status, expected $1"
+}
+
+expect_farewell() {
+  # The farewell follows the dialogue (no terminal here, so nothing clears the screen).
+  grep -q "Bandwidth? Lava lamp-ish attempt" "$work/out" || fail "no farewell after the dialogue"
+  window_shown && fail "the window is still open"
+  return 0
+}
+
+case_name="a key"
+start_x
+start_app
+geometry
+[ "$win_w x $win_h" = "1280 x 960" ] || fail "default size $win_w x $win_h, expected 1280 x 960"
+check_picture default
+sleep 0.5
+screenshot later
+"$check" moving "$work/default.ppm" "$work/later.ppm" "$win_x" "$win_y" "$win_w" "$win_h" ||
+  fail "the picture does not move"
+# The window's own keys do not reach the program: it keeps running.
+xdotool key --window "$window" F11 alt+Return alt+Return F11
+sleep 0.5
+app_running || fail "a host key ended the run"
+xdotool windowsize "$window" 1600 900
+sleep 0.5
+geometry
+[ "$win_w x $win_h" = "1600 x 900" ] || fail "resize to 1600 x 900 gave $win_w x $win_h"
+check_picture resized
+xdotool key --window "$window" Escape
+expect_exit 0
+expect_farewell
+stop_x
+echo "$case_name: ok"
+
+case_name="the close button"
+start_x
+start_app
+"$send_wm_delete" "$window"
+expect_exit 0
+expect_farewell
+stop_x
+echo "$case_name: ok"
+
+case_name="Ctrl-C"
+start_x
+start_app
+kill -INT "$app_pid"
+expect_exit 130
+window_shown && fail "the window is still open"
+stop_x
+echo "$case_name: ok"
+
+case_name="the X server going away"
+start_x
+start_app
+stop_x
+expect_exit 1
+[ "$(wc -l <"$work/err")" = 1 ] || fail "expected one line on standard error"
+grep -q "X display was lost" "$work/err" || fail "standard error does not say the display was lost"
+echo "$case_name: ok"
