@@ -1,0 +1,186 @@
+// Arbitrary console input read through several consecutive console_read_int calls on an emulated
+// PC, delivered in chunks of sizes taken from the first two input bytes. Every read is checked
+// against a reference parse of the same bytes written straight from the notation, and the stream's
+// promises are checked at the device: each prompt is out before input is asked for, a failed
+// stream asks for nothing more and flushes nothing, the end of input is never read past.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "pc/bus_binding.h"
+#include "pc/console_device.h"
+#include "pc/machine.h"
+#include "runtime/console.h"
+
+namespace {
+
+constexpr int reads_per_input = 6;
+constexpr std::string_view prompt = "? ";
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "console_read_int: %s\n", what);
+  std::abort();
+}
+
+// Input in chunks that alternate between two sizes, as a pipe or a terminal may split it.
+class ChunkedConsole final : public pc::ConsoleDevice {
+ public:
+  void reset(std::string_view input, std::size_t first_chunk, std::size_t second_chunk) {
+    input_ = input;
+    position_ = 0;
+    chunks_[0] = first_chunk;
+    chunks_[1] = second_chunk;
+    next_chunk_ = 0;
+    reads_ = 0;
+    ended_ = false;
+    past_end_mark_ = false;
+    output_.clear();
+  }
+
+  std::size_t read(char* buffer, std::size_t size) override {
+    if (ended_) fail("read again after the end of input");
+    if (past_end_mark_) fail("read on after a Ctrl-Z");
+    ++reads_;
+    // The prompt written before this read must already be out.
+    if (!output_.ends_with(prompt)) fail("input asked for before the prompt was flushed");
+    std::size_t n = std::min({chunks_[next_chunk_], size, input_.size() - position_});
+    next_chunk_ ^= 1;
+    input_.copy(buffer, n, position_);
+    position_ += n;
+    past_end_mark_ = std::string_view(buffer, n).find('\x1a') != std::string_view::npos;
+    if (n == 0) ended_ = true;
+    return n;
+  }
+
+  std::size_t write(int handle, const char* bytes, std::size_t size) override {
+    if (handle == 1) output_.append(bytes, size);
+    return size;
+  }
+
+  bool is_character_device(int handle) const override { return handle == 0; }
+
+  int reads() const { return reads_; }
+  std::size_t output_size() const { return output_.size(); }
+
+ private:
+  std::string_view input_;
+  std::size_t position_ = 0;
+  std::size_t chunks_[2] = {1, 1};
+  int next_chunk_ = 0;
+  int reads_ = 0;
+  bool ended_ = false;
+  bool past_end_mark_ = false;  // the last chunk held the DOS end-of-file mark
+  std::string output_;
+};
+
+// The notation, read from the characters the console delivers (CR dropped, Ctrl-Z the end).
+class ReferenceReader {
+ public:
+  explicit ReferenceReader(std::string_view raw) {
+    for (const char c : raw) {
+      if (c == 0x1A) break;
+      if (c != '\r') text_.push_back(c);
+    }
+  }
+
+  // The value read, or false for a failed read; after one failure, every read fails.
+  bool read(std::int16_t& value) {
+    if (failed_) return false;
+    while (at() == ' ' || (at() >= '\t' && at() <= '\r')) ++pos_;
+    bool negative = false;
+    if (at() == '+' || at() == '-') negative = text_[pos_++] == '-';
+    unsigned base = 10;
+    bool digits = false;
+    if (at() == '0') {
+      ++pos_;
+      if (at() == 'x' || at() == 'X') {
+        ++pos_;
+        base = 16;
+      } else {
+        base = 8;
+        digits = true;  // the 0 itself
+      }
+    }
+    std::uint32_t number = 0;
+    for (int d; (d = digit(at())) >= 0 && static_cast<unsigned>(d) < base; ++pos_) {
+      number = number * base + static_cast<std::uint32_t>(d);
+      digits = true;
+    }
+    if (!digits) return !(failed_ = true);
+    if (negative) number = ~number + 1;
+    value = static_cast<std::int16_t>(number & 0xFFFF);
+    return true;
+  }
+
+ private:
+  int at() const { return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_]) : -1; }
+  static int digit(int c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+
+  std::string text_;
+  std::size_t pos_ = 0;
+  bool failed_ = false;
+};
+
+struct Bench {
+  Bench() {
+    auto device = std::make_unique<ChunkedConsole>();
+    console = device.get();
+    pc::MachineConfig config;
+    config.clock = std::make_unique<pc::VirtualClock>();
+    config.console = std::move(device);
+    config.free_memory = 0;
+    config.calendar_epoch = 0;
+    machine = std::make_unique<pc::Machine>(std::move(config));
+  }
+  ChunkedConsole* console;
+  std::unique_ptr<pc::Machine> machine;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  static Bench bench;
+  // Chunks of 1 to 160 bytes: some longer than the runtime's line buffer asks for.
+  const std::size_t first_chunk = 1 + data[0] % 160;
+  const std::size_t second_chunk = 1 + data[1] % 160;
+  const std::string_view input(reinterpret_cast<const char*>(data) + 2, size - 2);
+  bench.console->reset(input, first_chunk, second_chunk);
+
+  pc::BusBinding binding(*bench.machine);
+  runtime::console_reset();
+  ReferenceReader reference(input);
+  for (int i = 0; i < reads_per_input; ++i) {
+    runtime::console_write(prompt.data());
+    const bool was_failed = runtime::console_input_failed();
+    const int reads_before = bench.console->reads();
+    const std::size_t flushed_before = bench.console->output_size();
+
+    constexpr std::int16_t untouched = 0x5A5A;
+    std::int16_t value = untouched;
+    runtime::console_read_int(&value);
+    std::int16_t expected = untouched;
+    const bool expected_ok = reference.read(expected);
+
+    const bool ok = !runtime::console_input_failed();
+    if (ok != expected_ok)
+      fail(ok ? "read a number the notation does not have" : "failed a number");
+    if (ok && value != expected) fail("read another value than the notation gives");
+    if (!ok && value != untouched) fail("a failed read changed its target");
+    if (was_failed) {
+      if (bench.console->reads() != reads_before) fail("a failed stream read more input");
+      if (bench.console->output_size() != flushed_before) fail("a failed stream flushed output");
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,213 @@
+#include "child_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace reliability {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::optional<Ending> reap(pid_t pid, bool block) {
+  int status = 0;
+  pid_t r;
+  do {
+    r = waitpid(pid, &status, block ? 0 : WNOHANG);
+  } while (r < 0 && errno == EINTR);
+  if (r != pid) return std::nullopt;
+  if (WIFEXITED(status)) return Ending{true, WEXITSTATUS(status)};
+  return Ending{false, WTERMSIG(status)};
+}
+
+// Only async-signal-safe calls between fork and exec.
+[[noreturn]] void exec_child(const std::string& program, char* const* envp) {
+  char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  execve(program.c_str(), argv, envp);
+  _exit(127);
+}
+
+struct Environment {
+  explicit Environment(std::vector<std::string> entries) : strings(std::move(entries)) {
+    for (auto& s : strings) pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+  }
+  std::vector<std::string> strings;
+  std::vector<char*> pointers;
+};
+
+}  // namespace
+
+std::string describe(const Ending& ending) {
+  return (ending.exited ? "exit status " : "killed by signal ") + std::to_string(ending.status);
+}
+
+std::vector<std::string> terminal_environment() {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string_view entry(*e);
+    const std::string_view name = entry.substr(0, entry.find('='));
+    if (name == "LAVALAMP_DISPLAY" || name == "DISPLAY" || name == "WAYLAND_DISPLAY" ||
+        name == "COLORTERM" || name == "TERM")
+      continue;
+    env.emplace_back(entry);
+  }
+  env.emplace_back("LAVALAMP_DISPLAY=terminal");
+  env.emplace_back("COLORTERM=truecolor");
+  env.emplace_back("TERM=xterm-256color");
+  return env;
+}
+
+TerminalChild::TerminalChild(const std::string& program, int columns, int rows) {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0)
+    throw std::runtime_error("openpty failed");
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+  fcntl(slave_, F_SETFD, FD_CLOEXEC);
+  tcgetattr(slave_, &modes_at_start_);
+  int error_pipe[2];
+  if (pipe2(error_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  Environment env(terminal_environment());
+
+  pid_ = fork();
+  if (pid_ == 0) {
+    // The terminal becomes the controlling terminal of a session of the child's own.
+    setsid();
+    ioctl(slave_, TIOCSCTTY, 0);
+    dup2(slave_, STDIN_FILENO);
+    dup2(slave_, STDOUT_FILENO);
+    dup2(error_pipe[1], STDERR_FILENO);
+    exec_child(program, env.pointers.data());
+  }
+  ::close(error_pipe[1]);
+  errors_fd_ = error_pipe[0];
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+}
+
+TerminalChild::~TerminalChild() {
+  if (!ending_ && pid_ > 0) {
+    kill(pid_, SIGKILL);
+    reap(pid_, true);
+  }
+  for (int fd : {master_, slave_, errors_fd_})
+    if (fd >= 0) ::close(fd);
+}
+
+void TerminalChild::read_available(int timeout_ms) {
+  pollfd fds[2] = {{master_, POLLIN, 0}, {errors_fd_, POLLIN, 0}};
+  if (poll(fds, 2, timeout_ms) <= 0) return;
+  char buffer[65536];
+  if (fds[0].revents & POLLIN) {
+    const ssize_t n = ::read(master_, buffer, sizeof buffer);
+    if (n > 0) screen_.append(buffer, static_cast<std::size_t>(n));
+  }
+  if (fds[1].revents & (POLLIN | POLLHUP)) {
+    const ssize_t n = ::read(errors_fd_, buffer, sizeof buffer);
+    if (n > 0) errors_.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+bool TerminalChild::wait_for(std::string_view pattern, Millis timeout, std::size_t from) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    if (screen_.size() > from && screen_.find(pattern, from) != std::string::npos) return true;
+    if (Clock::now() >= deadline || ending_) return false;
+    if (!ending_) ending_ = reap(pid_, false);
+    read_available(10);
+  }
+}
+
+void TerminalChild::pump(Millis duration) {
+  const auto deadline = Clock::now() + duration;
+  while (Clock::now() < deadline) read_available(10);
+}
+
+void TerminalChild::type(std::string_view bytes) {
+  [[maybe_unused]] const ssize_t n = ::write(master_, bytes.data(), bytes.size());
+}
+
+void TerminalChild::resize(int columns, int rows) {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  ioctl(master_, TIOCSWINSZ, &size);
+}
+
+void TerminalChild::send_signal(int signal_number) {
+  kill(pid_, signal_number);
+}
+
+void TerminalChild::hang_up() {
+  // The child's end must not be kept alive by this process either.
+  ::close(slave_);
+  slave_ = -1;
+  ::close(master_);
+  master_ = -1;
+}
+
+std::optional<Ending> TerminalChild::wait_exit(Millis timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (!ending_ && Clock::now() < deadline) {
+    ending_ = reap(pid_, false);
+    read_available(10);
+  }
+  if (!ending_) return std::nullopt;
+  // What the child wrote before it ended is still in the terminal.
+  for (std::size_t before = ~std::size_t{0}; before != screen_.size() + errors_.size();) {
+    before = screen_.size() + errors_.size();
+    read_available(0);
+  }
+  return ending_;
+}
+
+termios TerminalChild::modes() const {
+  termios modes{};
+  tcgetattr(slave_, &modes);
+  return modes;
+}
+
+std::optional<Ending> run_with_descriptors(const std::string& program, int in, int out, int err,
+                                           Millis timeout) {
+  Environment env(terminal_environment());
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int wanted[3] = {in, out, err};
+    for (int target = 0; target < 3; ++target) {
+      if (wanted[target] < 0) {
+        ::close(target);
+      } else if (wanted[target] != target) {
+        dup2(wanted[target], target);
+      }
+    }
+    exec_child(program, env.pointers.data());
+  }
+  if (pid < 0) return std::nullopt;
+  const auto deadline = Clock::now() + timeout;
+  while (Clock::now() < deadline) {
+    if (auto ending = reap(pid, false)) return ending;
+    std::this_thread::sleep_for(Millis(10));
+  }
+  kill(pid, SIGKILL);
+  reap(pid, true);
+  return std::nullopt;
+}
+
+bool modes_equal(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+}  // namespace reliability

@@ -1,0 +1,77 @@
+// lavalamp started for real, in a pseudo-terminal of the test's own, with its standard error on
+// a pipe apart from the screen: what it draws, what it complains of, how it ends.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace reliability {
+
+using Millis = std::chrono::milliseconds;
+
+// How a child ended, as waitpid reports it.
+struct Ending {
+  bool exited = false;  // false: killed by a signal
+  int status = 0;       // exit status, or the signal that killed it
+};
+
+std::string describe(const Ending& ending);
+
+// The environment of the test run with the terminal front end chosen and no other display.
+std::vector<std::string> terminal_environment();
+
+class TerminalChild {
+ public:
+  TerminalChild(const std::string& program, int columns, int rows);
+  ~TerminalChild();  // kills the child if it still runs
+  TerminalChild(const TerminalChild&) = delete;
+  TerminalChild& operator=(const TerminalChild&) = delete;
+
+  // Reads the terminal until `pattern` appears at or after byte `from`; false on the timeout.
+  bool wait_for(std::string_view pattern, Millis timeout, std::size_t from = 0);
+  // Reads the terminal for this long.
+  void pump(Millis duration);
+  void type(std::string_view bytes);
+  // A new window size, as a terminal emulator sets it; the kernel tells the foreground with
+  // SIGWINCH.
+  void resize(int columns, int rows);
+  void send_signal(int signal_number);
+  // The terminal emulator goes away: its side of the pseudo-terminal is closed.
+  void hang_up();
+  // Waits for the end, reading the terminal meanwhile; nullopt when it did not come in time.
+  std::optional<Ending> wait_exit(Millis timeout);
+
+  // The terminal's modes, read from the terminal's side.
+  termios modes() const;
+  const termios& modes_at_start() const { return modes_at_start_; }
+  // Everything written to the terminal so far.
+  const std::string& screen() const { return screen_; }
+  const std::string& errors() const { return errors_; }
+
+ private:
+  void read_available(int timeout_ms);
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  int slave_ = -1;  // held open so the terminal outlives the child, for its modes afterwards
+  int errors_fd_ = -1;
+  termios modes_at_start_{};
+  std::string screen_;
+  std::string errors_;
+  std::optional<Ending> ending_;
+};
+
+// Runs the program with the given descriptors as its standard input, output and error (-1:
+// closed); gives its ending, or nullopt after the timeout (the child is then killed).
+std::optional<Ending> run_with_descriptors(const std::string& program, int in, int out, int err,
+                                           Millis timeout);
+
+bool modes_equal(const termios& a, const termios& b);
+
+}  // namespace reliability

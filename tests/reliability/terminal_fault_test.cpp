@@ -1,0 +1,285 @@
+// The real lavalamp in a pseudo-terminal, met with the faults users meet: a signal in each
+// phase, input that ends or makes no sense, a window resized, a terminal that goes away, an
+// output that is no terminal. Each run is bounded: a hang fails the test.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <tuple>
+
+#include "child_process.h"
+#include "drawn_cells.h"
+
+namespace reliability {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string lavalamp = LAVALAMP_BINARY;
+// Generous: a sanitizer build starts and paints many times slower.
+constexpr Millis patience = 20s;
+
+constexpr std::string_view enter_alternate_screen = "\x1b[?1049h";
+constexpr std::string_view leave_alternate_screen = "\x1b[?1049l";
+constexpr std::string_view show_cursor = "\x1b[?25h";
+constexpr std::string_view reset_colours = "\x1b[0m";
+constexpr std::string_view clear_screen = "\x1b[2J";
+constexpr std::string_view upper_half_block = "\xe2\x96\x80";
+
+std::string printable(std::string_view bytes) {
+  std::string out;
+  for (const char c : bytes.substr(bytes.size() > 400 ? bytes.size() - 400 : 0)) {
+    if (c == '\x1b') {
+      out += "\\e";
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      out += "\\x" + std::to_string(static_cast<unsigned char>(c));
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+// Everything the child said and showed, for a failure message.
+std::string report(const TerminalChild& child) {
+  return "\n--- stderr:\n" + child.errors() + "\n--- end of the screen:\n" +
+         printable(child.screen());
+}
+
+// Answers the dialogue; waits for the graphics screen.
+void start_picture(TerminalChild& child, const char* points) {
+  ASSERT_TRUE(child.wait_for("How many points? ", patience)) << report(child);
+  child.type(std::string(points) + "\n9\n");
+  ASSERT_TRUE(child.wait_for(enter_alternate_screen, patience)) << report(child);
+}
+
+// What the run left in the terminal: its modes as at the start and, when the graphics screen was
+// entered, after the last entry the cursor shown, the colours reset and the normal screen back.
+void expect_terminal_restored(const TerminalChild& child) {
+  EXPECT_TRUE(modes_equal(child.modes(), child.modes_at_start())) << "termios not restored";
+  const std::string& screen = child.screen();
+  const std::size_t entered = screen.rfind(enter_alternate_screen);
+  if (entered == std::string::npos) return;
+  const std::string_view after = std::string_view(screen).substr(entered);
+  EXPECT_NE(after.find(show_cursor), std::string_view::npos) << "cursor left hidden";
+  EXPECT_NE(after.find(reset_colours), std::string_view::npos) << "colours left set";
+  EXPECT_NE(after.find(leave_alternate_screen), std::string_view::npos)
+      << "alternate screen not left";
+}
+
+// --- signals ---
+
+enum class Phase { dialogue, painting, animation };
+
+class SignalInPhase : public testing::TestWithParam<std::tuple<int, Phase>> {};
+
+TEST_P(SignalInPhase, RestoresTheTerminalAndExitsWith128PlusTheSignal) {
+  const auto [signal_number, phase] = GetParam();
+  TerminalChild child(lavalamp, 100, 40);
+  switch (phase) {
+    case Phase::dialogue:
+      ASSERT_TRUE(child.wait_for("How many points? ", patience)) << report(child);
+      break;
+    case Phase::painting:
+      // Enough points that the picture takes seconds to paint.
+      start_picture(child, "200");
+      break;
+    case Phase::animation:
+      start_picture(child, "1");
+      child.pump(1500ms);  // one point is painted in well under that
+      break;
+  }
+  child.send_signal(signal_number);
+  const auto ending = child.wait_exit(patience);
+  ASSERT_TRUE(ending) << "no end after the signal" << report(child);
+  EXPECT_TRUE(ending->exited && ending->status == 128 + signal_number)
+      << describe(*ending) << report(child);
+  EXPECT_EQ(child.errors(), "");
+  expect_terminal_restored(child);
+  if (phase == Phase::dialogue) {
+    EXPECT_EQ(child.screen().find(enter_alternate_screen), std::string::npos);
+  }
+}
+
+std::string signal_case_name(const testing::TestParamInfo<std::tuple<int, Phase>>& info) {
+  const char* phases[] = {"Dialogue", "Painting", "Animation"};
+  return std::string(sigabbrev_np(std::get<0>(info.param))) +
+         phases[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(Reliability, SignalInPhase,
+                         testing::Combine(testing::Values(SIGINT, SIGTERM, SIGHUP),
+                                          testing::Values(Phase::dialogue, Phase::painting,
+                                                          Phase::animation)),
+                         signal_case_name);
+
+// --- input the dialogue cannot use ---
+
+struct RefusalCase {
+  const char* name;
+  const char* first_answer;
+  const char* second_answer;  // nullptr: the first answer already ends the dialogue
+};
+
+class RefusedAnswer : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(RefusedAnswer, SaysSoInOneLineAndSwitchesNothing) {
+  const RefusalCase& c = GetParam();
+  TerminalChild child(lavalamp, 100, 40);
+  ASSERT_TRUE(child.wait_for("How many points? ", patience)) << report(child);
+  child.type(c.first_answer);
+  if (c.second_answer) {
+    ASSERT_TRUE(child.wait_for("Bandwidth? ", patience)) << report(child);
+    child.type(c.second_answer);
+  }
+  const auto ending = child.wait_exit(patience);
+  ASSERT_TRUE(ending) << "no end after the answer" << report(child);
+  EXPECT_TRUE(ending->exited && ending->status == 1) << describe(*ending) << report(child);
+  EXPECT_EQ(std::count(child.errors().begin(), child.errors().end(), '\n'), 1) << child.errors();
+  EXPECT_TRUE(child.errors().ends_with("\n")) << child.errors();
+  EXPECT_EQ(child.screen().find(enter_alternate_screen), std::string::npos) << report(child);
+  EXPECT_TRUE(modes_equal(child.modes(), child.modes_at_start()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Reliability, RefusedAnswer,
+                         testing::Values(RefusalCase{"EndOfInputAtTheFirstPrompt", "\x04", nullptr},
+                                         RefusalCase{"GarbageAtTheFirstPrompt", "many\n", nullptr},
+                                         RefusalCase{"EndOfInputAtTheSecondPrompt", "2\n", "\x04"},
+                                         RefusalCase{"GarbageAtTheSecondPrompt", "2\n", "wide\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- a resized terminal ---
+
+struct ResizeCase {
+  const char* name;
+  int columns, rows;
+};
+
+class ResizedDuringTheAnimation : public testing::TestWithParam<ResizeCase> {};
+
+TEST_P(ResizedDuringTheAnimation, FitsThePictureAgainAndKeysStillEndTheRun) {
+  const ResizeCase& c = GetParam();
+  TerminalChild child(lavalamp, 100, 40);
+  start_picture(child, "1");
+  child.pump(1500ms);
+  const std::size_t before_resize = child.screen().size();
+  const CellExtent old_picture = drawn_cells(
+      std::string_view(child.screen())
+          .substr(child.screen().find(clear_screen, child.screen().find(enter_alternate_screen))));
+
+  child.resize(c.columns, c.rows);
+  ASSERT_TRUE(child.wait_for(clear_screen, patience, before_resize))
+      << "no redraw" << report(child);
+  child.pump(500ms);
+  const std::size_t redrawn = child.screen().find(clear_screen, before_resize);
+  const std::string_view after = std::string_view(child.screen()).substr(redrawn);
+  const CellExtent picture = drawn_cells(after);
+
+  const bool too_small = c.columns < 20 || c.rows < 10;
+  if (too_small) {
+    EXPECT_NE(after.find("Terminal too small"), std::string_view::npos) << report(child);
+    EXPECT_EQ(after.find(upper_half_block), std::string_view::npos) << "a picture drawn anyway";
+    // One line at the top left; the terminal, its wrap at the margin off, clips it.
+    EXPECT_EQ(picture.rows(), 1);
+    EXPECT_EQ(picture.top, 1);
+    EXPECT_EQ(picture.left, 1);
+  } else {
+    ASSERT_GT(picture.cells, 0) << report(child);
+    EXPECT_NE(picture, old_picture);
+    EXPECT_GE(picture.left, 1);
+    EXPECT_GE(picture.top, 1);
+    EXPECT_LE(picture.right, c.columns);
+    EXPECT_LE(picture.bottom, c.rows);
+    // Centred, as large as fits, 4:3 with cells twice as tall as wide.
+    EXPECT_LE(std::abs((picture.left - 1) - (c.columns - picture.right)), 1);
+    EXPECT_LE(std::abs((picture.top - 1) - (c.rows - picture.bottom)), 1);
+    EXPECT_TRUE(picture.columns() == c.columns || picture.rows() == c.rows);
+    EXPECT_LE(std::abs(3 * picture.columns() - 8 * picture.rows()), 8)
+        << picture.columns() << " x " << picture.rows();
+  }
+
+  child.type("q");
+  const auto ending = child.wait_exit(patience);
+  ASSERT_TRUE(ending) << "a key did not end the run" << report(child);
+  EXPECT_TRUE(ending->exited && ending->status == 0) << describe(*ending) << report(child);
+  EXPECT_NE(child.screen().find("Lava lamp-ish attempt", redrawn), std::string::npos);
+  expect_terminal_restored(child);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reliability, ResizedDuringTheAnimation,
+                         testing::Values(ResizeCase{"Smaller", 60, 20},
+                                         ResizeCase{"Wider", 150, 30},
+                                         ResizeCase{"TooNarrow", 19, 30},
+                                         ResizeCase{"TooLow", 80, 9}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- an output that goes away ---
+
+class HungUp : public testing::TestWithParam<Phase> {};
+
+TEST_P(HungUp, EndsWithoutACrashOrAHang) {
+  TerminalChild child(lavalamp, 100, 40);
+  if (GetParam() == Phase::dialogue) {
+    ASSERT_TRUE(child.wait_for("How many points? ", patience)) << report(child);
+  } else {
+    start_picture(child, "1");
+    child.pump(1500ms);
+  }
+  child.hang_up();
+  const auto ending = child.wait_exit(patience);
+  ASSERT_TRUE(ending) << "no end after the hang-up" << report(child);
+  EXPECT_TRUE(ending->exited && ending->status != 0) << describe(*ending) << report(child);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reliability, HungUp, testing::Values(Phase::dialogue, Phase::animation),
+                         [](const auto& info) {
+                           return std::string(info.param == Phase::dialogue ? "InTheDialogue"
+                                                                            : "InTheAnimation");
+                         });
+
+struct Pipe {
+  Pipe() {
+    if (pipe2(fds, O_CLOEXEC) != 0) fds[0] = fds[1] = -1;
+  }
+  ~Pipe() {
+    for (int fd : fds)
+      if (fd >= 0) ::close(fd);
+  }
+  void close(int end) {
+    ::close(fds[end]);
+    fds[end] = -1;
+  }
+  std::string drain() {
+    std::string text;
+    char buffer[4096];
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    return text;
+  }
+  int fds[2];
+};
+
+TEST(OutputThatIsNoTerminal, APipeClosedEarlyOrAClosedOutputIsRefusedInOneLine) {
+  for (const bool closed_output : {false, true}) {
+    SCOPED_TRACE(closed_output ? "standard output closed" : "a pipe closed by its reader");
+    Pipe output, errors;
+    output.close(0);  // no one will read what is written
+    const int null_input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const auto ending = run_with_descriptors(
+        lavalamp, null_input, closed_output ? -1 : output.fds[1], errors.fds[1], patience);
+    ::close(null_input);
+    errors.close(1);
+    ASSERT_TRUE(ending) << "no end";
+    EXPECT_TRUE(ending->exited && ending->status == 1) << describe(*ending);
+    const std::string said = errors.drain();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  }
+}
+
+}  // namespace
+}  // namespace reliability
