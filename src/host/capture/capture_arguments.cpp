@@ -1,0 +1,223 @@
+#include "host/capture/capture_arguments.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "host/capture/picture_scaling.h"
+#include "sim/run_parameters.h"
+
+namespace host {
+namespace {
+
+constexpr std::string_view tool = "lavalamp-capture";
+
+std::string refusal(std::string_view text) {
+  return std::string(tool) + ": " + std::string(text);
+}
+
+bool is_blank(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+int digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return 99;
+}
+
+// A number as the program's dialogue reads it (an optional sign, "0x" for hexadecimal, a leading
+// 0 for octal, digits wrapping in 32 bits, the low 16 kept), so that an answer given here means
+// what it means typed at the prompt. Here the whole argument must be that one number.
+std::optional<std::int16_t> dialogue_number(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size() && is_blank(text[at])) ++at;
+  bool negative = false;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+  int base = 10;
+  bool have_digit = false;
+  if (at < text.size() && text[at] == '0') {
+    ++at;
+    have_digit = true;
+    base = 8;
+    if (at < text.size() && (text[at] == 'x' || text[at] == 'X')) {
+      ++at;
+      have_digit = false;
+      base = 16;
+    }
+  }
+  std::uint32_t value = 0;
+  for (; at < text.size() && digit_value(text[at]) < base; ++at) {
+    value = value * static_cast<std::uint32_t>(base) +
+            static_cast<std::uint32_t>(digit_value(text[at]));
+    have_digit = true;
+  }
+  while (at < text.size() && is_blank(text[at])) ++at;
+  if (!have_digit || at != text.size()) return std::nullopt;
+  if (negative) value = 0u - value;
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+}
+
+// A plain decimal number within [low, high], the whole argument.
+std::optional<std::int64_t> decimal_in(std::string_view text, std::int64_t low, std::int64_t high) {
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::string range_refusal(std::string_view option, std::string_view what, std::int64_t low,
+                          std::int64_t high, std::string_view given) {
+  return refusal(std::string(option) + " must be " + std::string(what) + " from " +
+                 std::to_string(low) + " to " + std::to_string(high) + ", not '" +
+                 std::string(given) + "'");
+}
+
+// The dialogue's own refusal, under this tool's name.
+std::optional<std::string> refuse_answers(const std::optional<std::string>& points,
+                                          const std::optional<std::string>& bandwidth,
+                                          CaptureOptions& options) {
+  const auto count = points ? dialogue_number(*points) : std::nullopt;
+  const auto width = bandwidth ? dialogue_number(*bandwidth) : std::nullopt;
+  const sim::RunParameters parameters{count.has_value(), count.value_or(0), width.has_value(),
+                                      width.value_or(0)};
+  char line[160];
+  if (!sim::refuse_parameters(parameters, line, sizeof line)) {
+    options.points = parameters.blob_count;
+    options.bandwidth = parameters.bandwidth;
+    return std::nullopt;
+  }
+  std::string_view text = line;
+  if (text.ends_with('\n')) text.remove_suffix(1);
+  const std::size_t colon = text.find(": ");
+  return refusal(colon == std::string_view::npos ? text : text.substr(colon + 2));
+}
+
+struct Values {
+  std::optional<std::string> points, bandwidth, time, steps, png, gif, scale;
+
+  std::optional<std::string>* named(std::string_view name) {
+    if (name == "--points") return &points;
+    if (name == "--bandwidth") return &bandwidth;
+    if (name == "--time") return &time;
+    if (name == "--steps") return &steps;
+    if (name == "--png") return &png;
+    if (name == "--gif") return &gif;
+    if (name == "--scale") return &scale;
+    return nullptr;
+  }
+};
+
+CaptureArguments refused(std::string text) {
+  return {CaptureArguments::Outcome::refused, {}, std::move(text)};
+}
+
+}  // namespace
+
+CaptureArguments parse_capture_arguments(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") return {CaptureArguments::Outcome::help, {}, {}};
+  }
+
+  Values values;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const std::size_t equals = arg.find('=');
+    const std::string_view name = arg.substr(0, equals);
+    std::optional<std::string>* slot = arg.starts_with("--") ? values.named(name) : nullptr;
+    if (!slot) {
+      return refused(refusal(arg.starts_with("-")
+                                 ? "unknown option '" + std::string(name) + "'; see --help"
+                                 : "unexpected argument '" + std::string(arg) + "'; see --help"));
+    }
+    if (*slot) return refused(refusal(std::string(name) + " is given twice"));
+    if (equals != std::string_view::npos) {
+      *slot = std::string(arg.substr(equals + 1));
+    } else if (i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("--")) {
+      *slot = std::string(argv[++i]);
+    } else {
+      return refused(refusal(std::string(name) + " needs a value"));
+    }
+  }
+
+  CaptureArguments result{CaptureArguments::Outcome::run, {}, {}};
+  CaptureOptions& options = result.options;
+  if (auto answers = refuse_answers(values.points, values.bandwidth, options)) {
+    return refused(std::move(*answers));
+  }
+  if (values.time) {
+    options.time = decimal_in(*values.time, 0, max_capture_time);
+    if (!options.time) {
+      return refused(
+          range_refusal("--time", "a whole number of seconds", 0, max_capture_time, *values.time));
+    }
+  }
+  if (values.steps) {
+    const auto steps = decimal_in(*values.steps, 0, max_capture_steps);
+    if (!steps) {
+      return refused(
+          range_refusal("--steps", "a whole number", 0, max_capture_steps, *values.steps));
+    }
+    options.steps = static_cast<int>(*steps);
+  }
+  if (values.scale) {
+    const auto scale = decimal_in(*values.scale, min_picture_scale, max_picture_scale);
+    if (!scale) {
+      return refused(range_refusal("--scale", "a whole number", min_picture_scale,
+                                   max_picture_scale, *values.scale));
+    }
+    options.scale = static_cast<int>(*scale);
+  }
+  for (auto [option, path] : {std::pair{"--png", &values.png}, std::pair{"--gif", &values.gif}}) {
+    if (*path && (path->value().empty() || path->value().starts_with("--"))) {
+      return refused(refusal(std::string(option) + " needs a file name"));
+    }
+  }
+  options.png_path = values.png.value_or("");
+  options.gif_path = values.gif.value_or("");
+  if (options.png_path.empty() && options.gif_path.empty()) {
+    return refused(refusal("nothing to write; give --png FILE, --gif FILE or both"));
+  }
+  if (options.png_path == options.gif_path) {
+    return refused(refusal("--png and --gif name the same file"));
+  }
+  if (!options.gif_path.empty() && options.steps == 0) {
+    return refused(refusal("--gif needs at least one step; --steps 0 runs none"));
+  }
+  return result;
+}
+
+const char* capture_usage() {
+  return R"(usage: lavalamp-capture --points N --bandwidth B [--time SECONDS] [--steps K]
+                        [--png FILE] [--gif FILE] [--scale S]
+
+Runs the lava lamp headless in virtual time and writes pictures of it.
+
+  --points N      the answer to "How many points?", 1 to 7281
+  --bandwidth B   the answer to "Bandwidth?", -32768 to 32767 but not 0
+                  (both as typed at the prompts: 0x for hexadecimal, a leading 0
+                  for octal)
+  --time SECONDS  the calendar time the program's clock reads, in seconds since
+                  1970 UTC, 0 to 2147483647; it seeds the points. Default: now.
+                  The time used is printed on standard output as "time: SECONDS".
+  --steps K       palette rotation steps before the key is pressed, 0 to 100000;
+                  default 128, one full cycle; 0: the key waits before the first
+  --png FILE      the screen when the key is taken, as an 8-bit paletted PNG:
+                  pixel values are the video memory's, the palette the VGA's
+  --gif FILE      the animation as a looping GIF, one frame per step, each with
+                  the palette of that step; 17.52 steps a second
+  --scale S       enlarge the pictures S times wide and 1.2 S times tall, 1 to 10
+                  (1: 320 x 240, 5: 1600 x 1200); without it they are the
+                  320 x 200 screen as stored
+  --help          this text
+
+At least one of --png and --gif is needed; options may also be written as
+--name=VALUE. Bad arguments are refused with one line on standard error and exit
+status 2; a picture that cannot be written ends the run with exit status 1.
+)";
+}
+
+}  // namespace host

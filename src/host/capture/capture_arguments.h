@@ -1,0 +1,37 @@
+// The command line of lavalamp-capture, read by a pure function: no output, no globals, so that
+// every refusal can be checked, and fuzzed, on its own.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace host {
+
+inline constexpr int default_capture_steps = 128;  // one full cycle of the palette
+inline constexpr int max_capture_steps = 100'000;
+inline constexpr std::int64_t max_capture_time = 2'147'483'647;  // the program's 32-bit clock
+
+struct CaptureOptions {
+  std::int16_t points = 0;
+  std::int16_t bandwidth = 0;
+  std::optional<std::int64_t> time;  // seconds since 1970; none: the present
+  int steps = default_capture_steps;
+  std::string png_path;      // empty: no PNG
+  std::string gif_path;      // empty: no GIF
+  std::optional<int> scale;  // none: the screen as stored, 320 x 200
+};
+
+struct CaptureArguments {
+  enum class Outcome { run, help, refused };
+  Outcome outcome = Outcome::refused;
+  CaptureOptions options;  // for run
+  std::string refusal;     // for refused: one line, no line break
+};
+
+CaptureArguments parse_capture_arguments(int argc, const char* const* argv);
+
+// The text --help prints.
+const char* capture_usage();
+
+}  // namespace host

@@ -1,0 +1,16 @@
+// An indexed picture as an 8-bit paletted PNG: each pixel's value is its palette index, and the
+// PNG palette is the VGA palette widened from 6 to 8 bits a channel.
+#pragma once
+
+#include <string>
+
+#include "host/capture/picture_scaling.h"
+#include "pc/vga_dac.h"
+
+namespace host {
+
+// On failure gives false with the reason in `error`, and leaves no file behind.
+bool write_indexed_png(const IndexedImage& image, const pc::Palette& palette,
+                       const std::string& path, std::string& error);
+
+}  // namespace host

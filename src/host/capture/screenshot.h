@@ -1,0 +1,16 @@
+// A screenshot of one emulated frame, for front ends: the screen at a whole scale (S times wide,
+// 1.2 S times tall; scale 5 gives 1600 x 1200) as an 8-bit paletted PNG.
+#pragma once
+
+#include <string>
+
+#include "pc/machine.h"
+
+namespace host {
+
+// Scale in min_picture_scale..max_picture_scale (picture_scaling.h). On failure gives false with
+// the reason in `error`, and leaves no file behind.
+bool write_screenshot_png(const pc::Frame& frame, const std::string& path, int scale,
+                          std::string& error);
+
+}  // namespace host

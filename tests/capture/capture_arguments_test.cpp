@@ -1,0 +1,118 @@
+// Bad command lines: each refused with one line on standard error, exit status 2, and no file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tool_run.h"
+
+namespace {
+
+struct BadArguments {
+  const char* name;
+  std::vector<std::string> arguments;  // "PNG" and "GIF" stand for paths in the test's folder
+  const char* message;
+};
+
+void PrintTo(const BadArguments& bad, std::ostream* out) {
+  *out << bad.name;
+}
+
+class Refused : public ::testing::TestWithParam<BadArguments> {};
+
+TEST_P(Refused, WithOneLineAndStatus2) {
+  const std::string png = testing_capture::scratch_path("out.png");
+  const std::string gif = testing_capture::scratch_path("out.gif");
+  std::vector<std::string> arguments;
+  for (const auto& argument : GetParam().arguments) {
+    arguments.push_back(argument == "PNG" ? png : argument == "GIF" ? gif : argument);
+  }
+  const auto run = testing_capture::run_capture_tool(arguments);
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(run.err, std::string("lavalamp-capture: ") + GetParam().message + "\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_FALSE(testing_capture::file_exists(png));
+  EXPECT_FALSE(testing_capture::file_exists(gif));
+}
+
+const char* const no_points = "no number of points was read; give a whole number from 1 to 7281";
+const char* const no_bandwidth =
+    "no bandwidth was read; give a whole number from -32768 to 32767, not 0";
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, Refused,
+    ::testing::Values(
+        // The answers, refused as the dialogue refuses them.
+        BadArguments{"nothing", {}, no_points},
+        BadArguments{"no_points", {"--bandwidth", "8", "--png", "PNG"}, no_points},
+        BadArguments{
+            "word_for_points", {"--points", "many", "--bandwidth", "8", "--png", "PNG"}, no_points},
+        BadArguments{
+            "trailing_text", {"--points", "8x", "--bandwidth", "8", "--png", "PNG"}, no_points},
+        BadArguments{
+            "bare_hex_prefix", {"--points", "0x", "--bandwidth", "8", "--png", "PNG"}, no_points},
+        BadArguments{"zero_points",
+                     {"--points", "0", "--bandwidth", "8", "--png", "PNG"},
+                     "0 points is out of range; the number of points must be from 1 to 7281"},
+        BadArguments{"one_too_many",
+                     {"--points", "7282", "--bandwidth", "8", "--png", "PNG"},
+                     "7282 points is out of range; the number of points must be from 1 to 7281"},
+        BadArguments{"wrapped_count",
+                     {"--points", "40000", "--bandwidth", "8", "--png", "PNG"},
+                     "-25536 points is out of range; the number of points must be from 1 to 7281"},
+        BadArguments{"no_bandwidth", {"--points", "5", "--png", "PNG"}, no_bandwidth},
+        BadArguments{"zero_bandwidth",
+                     {"--points", "5", "--bandwidth", "0x0", "--png", "PNG"},
+                     "a bandwidth of 0 is out of range; it must be from -32768 to 32767, not 0"},
+        // The tool's own options.
+        BadArguments{"negative_steps",
+                     {"--points", "5", "--bandwidth", "8", "--steps", "-1", "--png", "PNG"},
+                     "--steps must be a whole number from 0 to 100000, not '-1'"},
+        BadArguments{"huge_steps",
+                     {"--points", "5", "--bandwidth", "8", "--steps", "100001", "--png", "PNG"},
+                     "--steps must be a whole number from 0 to 100000, not '100001'"},
+        BadArguments{"word_for_steps",
+                     {"--points", "5", "--bandwidth", "8", "--steps", "ten", "--png", "PNG"},
+                     "--steps must be a whole number from 0 to 100000, not 'ten'"},
+        BadArguments{"scale_zero",
+                     {"--points", "5", "--bandwidth", "8", "--scale", "0", "--png", "PNG"},
+                     "--scale must be a whole number from 1 to 10, not '0'"},
+        BadArguments{"scale_eleven",
+                     {"--points", "5", "--bandwidth", "8", "--scale=11", "--png", "PNG"},
+                     "--scale must be a whole number from 1 to 10, not '11'"},
+        BadArguments{"negative_time",
+                     {"--points", "5", "--bandwidth", "8", "--time", "-1", "--png", "PNG"},
+                     "--time must be a whole number of seconds from 0 to 2147483647, not '-1'"},
+        BadArguments{
+            "time_past_32_bits",
+            {"--points", "5", "--bandwidth", "8", "--time", "2147483648", "--png", "PNG"},
+            "--time must be a whole number of seconds from 0 to 2147483647, not '2147483648'"},
+        BadArguments{"unknown_option",
+                     {"--points", "5", "--bandwidth", "8", "--frames", "3", "--png", "PNG"},
+                     "unknown option '--frames'; see --help"},
+        BadArguments{"stray_argument",
+                     {"--points", "5", "--bandwidth", "8", "lamp.png"},
+                     "unexpected argument 'lamp.png'; see --help"},
+        BadArguments{
+            "missing_value", {"--points", "5", "--bandwidth", "8", "--png"}, "--png needs a value"},
+        BadArguments{"option_for_value",
+                     {"--points", "5", "--bandwidth", "8", "--png", "--gif", "GIF"},
+                     "--png needs a value"},
+        BadArguments{"empty_file_name",
+                     {"--points", "5", "--bandwidth", "8", "--png="},
+                     "--png needs a file name"},
+        BadArguments{"given_twice",
+                     {"--points", "5", "--bandwidth", "8", "--png", "PNG", "--png", "PNG"},
+                     "--png is given twice"},
+        BadArguments{"nothing_to_write",
+                     {"--points", "5", "--bandwidth", "8"},
+                     "nothing to write; give --png FILE, --gif FILE or both"},
+        BadArguments{"same_file",
+                     {"--points", "5", "--bandwidth", "8", "--png", "PNG", "--gif", "PNG"},
+                     "--png and --gif name the same file"},
+        BadArguments{"animation_without_steps",
+                     {"--points", "5", "--bandwidth", "8", "--steps", "0", "--gif", "GIF"},
+                     "--gif needs at least one step; --steps 0 runs none"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,174 @@
+// lavalamp-capture run as a user runs it, its pictures read back with libpng and giflib and
+// compared with the same program run here on an emulated PC.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "decoded_pictures.h"
+#include "pc_fixture.h"
+#include "ramp_fixture.h"
+#include "tool_run.h"
+
+namespace {
+
+using testing_capture::Rgb8;
+
+constexpr std::int64_t epoch = 1'700'000'000;
+
+std::uint8_t widen(int v) {
+  return static_cast<std::uint8_t>((v * 255 + 31) / 63);
+}
+
+// The palette after `steps` rotation steps, as a picture file holds it.
+std::vector<Rgb8> rotated_ramp(int steps) {
+  const auto ramp = testing_pc::expected_ramp();
+  std::vector<Rgb8> colours;
+  for (int i = 0; i < 256; ++i)
+    colours.push_back({widen(ramp[(i - steps % 256 + 256) % 256]), 0, 0});
+  return colours;
+}
+
+// The field the program paints for these answers at that second; it never changes afterwards.
+std::vector<std::uint8_t> field(const std::string& answers) {
+  testing_pc::VirtualPc pc({.input = answers, .calendar_epoch = epoch});
+  pc.machine().keyboard().press({' ', 0x39});
+  EXPECT_EQ(pc.run_program(), 0);
+  pc::ScreenPixels pixels;
+  pc.machine().video_memory().copy_screen(pixels);
+  return {pixels.begin(), pixels.end()};
+}
+
+std::vector<std::string> with_answers(std::vector<std::string> more) {
+  std::vector<std::string> arguments = {"--points", "3",      "--bandwidth",
+                                        "8",        "--time", std::to_string(epoch)};
+  arguments.insert(arguments.end(), more.begin(), more.end());
+  return arguments;
+}
+
+class CapturedScreen : public ::testing::TestWithParam<int> {};
+
+TEST_P(CapturedScreen, ThePngIsTheVideoMemoryUnderThePaletteOfTheLastStep) {
+  const int steps = GetParam();
+  const std::string path = testing_capture::scratch_path("screen.png");
+  const auto run = testing_capture::run_capture_tool(
+      with_answers({"--steps", std::to_string(steps), "--png", path}));
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.out, "time: 1700000000\n");
+  EXPECT_EQ(run.err, "") << "nothing on a standard error that is no terminal";
+
+  const auto png = testing_capture::read_png(path);
+  ASSERT_TRUE(png.read);
+  EXPECT_EQ(png.width, 320);
+  EXPECT_EQ(png.height, 200);
+  EXPECT_EQ(png.bit_depth, 8);
+  EXPECT_EQ(png.colour_type, PNG_COLOR_TYPE_PALETTE);
+  EXPECT_EQ(png.pixels, field("3\n8\n"));
+  EXPECT_EQ(png.palette, rotated_ramp(steps));
+}
+
+// No step, a few, and more than a cycle.
+INSTANTIATE_TEST_SUITE_P(Steps, CapturedScreen, ::testing::Values(0, 5, 130));
+
+TEST(CapturedAnimation, OneLoopingFramePerStepEachUnderThePaletteItBeganWith) {
+  const std::string path = testing_capture::scratch_path("lamp.gif");
+  const auto run = testing_capture::run_capture_tool(with_answers({"--gif", path}));  // 128 steps
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+
+  const auto gif = testing_capture::read_gif(path);
+  ASSERT_TRUE(gif.read);
+  EXPECT_EQ(gif.width, 320);
+  EXPECT_EQ(gif.height, 200);
+  EXPECT_EQ(gif.loop_count, 0) << "loops forever";
+  ASSERT_EQ(gif.frames.size(), 128u);
+  const auto pixels = field("3\n8\n");
+  int elapsed = 0;
+  for (int s = 0; s < 128; ++s) {
+    const auto& frame = gif.frames[s];
+    EXPECT_EQ(frame.left, 0);
+    EXPECT_EQ(frame.top, 0);
+    ASSERT_EQ(frame.width, 320);
+    ASSERT_EQ(frame.height, 200);
+    ASSERT_EQ(frame.pixels, pixels) << "frame " << s;
+    ASSERT_EQ(frame.local_colours, rotated_ramp(s)) << "frame " << s;
+    // A step is four frames at 70.086 Hz; every boundary within half a hundredth of its time.
+    ASSERT_TRUE(frame.delay == 5 || frame.delay == 6) << frame.delay;
+    elapsed += frame.delay;
+    ASSERT_LE(std::abs(elapsed - 400.0 * (s + 1) / 70.086), 0.51) << "after frame " << s;
+  }
+  EXPECT_EQ(elapsed, 731);
+}
+
+TEST(CaptureTool, TheSameArgumentsGiveTheSameBytes) {
+  auto pictures = [](const std::string& name, std::int64_t time) {
+    const std::string png = testing_capture::scratch_path(name + ".png");
+    const std::string gif = testing_capture::scratch_path(name + ".gif");
+    const auto run = testing_capture::run_capture_tool(
+        {"--points", "4", "--bandwidth", "-6", "--time", std::to_string(time), "--steps", "3",
+         "--scale", "2", "--png", png, "--gif", gif});
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    return testing_capture::file_bytes(png) + testing_capture::file_bytes(gif);
+  };
+  const std::string first = pictures("first", epoch);
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first, pictures("second", epoch));
+  EXPECT_NE(first, pictures("later", epoch + 1)) << "another second seeds other points";
+  EXPECT_EQ(testing_capture::read_png(testing_capture::scratch_path("first.png")).width, 640);
+  EXPECT_EQ(testing_capture::read_gif(testing_capture::scratch_path("first.gif")).height, 480);
+}
+
+TEST(CaptureTool, TakesTheAnswersInTheNotationOfTheDialogue) {
+  auto png_for = [](const std::string& name, std::vector<std::string> answers) {
+    const std::string png = testing_capture::scratch_path(name);
+    answers.insert(answers.end(), {"--time", std::to_string(epoch), "--steps", "0", "--png", png});
+    EXPECT_EQ(testing_capture::run_capture_tool(answers).exit_status, 0);
+    return testing_capture::file_bytes(png);
+  };
+  const std::string plain = png_for("plain.png", {"--points", "8", "--bandwidth", "-8"});
+  EXPECT_FALSE(plain.empty());
+  EXPECT_EQ(plain, png_for("octal_hex.png", {"--points=010", "--bandwidth=-0x8"}));
+  // A bandwidth beyond 16 bits arrives as its low 16, as it does typed at the prompt.
+  EXPECT_EQ(plain, png_for("wrapped.png", {"--points", "8", "--bandwidth", "65528"}));
+}
+
+TEST(CaptureTool, SaysWhichTimeItUsedWhenGivenNone) {
+  const std::string path = testing_capture::scratch_path("now.png");
+  const std::int64_t before = std::time(nullptr);
+  const auto run = testing_capture::run_capture_tool(
+      {"--points", "1", "--bandwidth", "9", "--steps", "0", "--png", path});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  ASSERT_EQ(run.out.rfind("time: ", 0), 0u) << run.out;
+  const std::int64_t used = std::stoll(run.out.substr(6));
+  EXPECT_GE(used, before);
+  EXPECT_LE(used, std::time(nullptr));
+  // That time given back reproduces the picture.
+  const std::string again = testing_capture::scratch_path("again.png");
+  ASSERT_EQ(
+      testing_capture::run_capture_tool({"--points", "1", "--bandwidth", "9", "--time",
+                                         std::to_string(used), "--steps", "0", "--png", again})
+          .exit_status,
+      0);
+  EXPECT_EQ(testing_capture::file_bytes(path), testing_capture::file_bytes(again));
+}
+
+TEST(CaptureTool, APictureThatCannotBeWrittenEndsWithStatus1) {
+  const auto run = testing_capture::run_capture_tool(
+      with_answers({"--steps", "1", "--png", "/nonexistent/lamp.png"}));
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err,
+            "lavalamp-capture: cannot write /nonexistent/lamp.png: No such file or directory\n");
+}
+
+TEST(CaptureTool, HelpPrintsTheUsageAndExitsZero) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--help"}, {"--points", "0", "-h"}}) {
+    const auto run = testing_capture::run_capture_tool(arguments);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.out.rfind("usage: lavalamp-capture --points N --bandwidth B", 0), 0u) << run.out;
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+#include "decoded_pictures.h"
+
+#include <gif_lib.h>
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+namespace testing_capture {
+namespace {
+
+bool decode_png(std::FILE* file, DecodedPng& out) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_init_io(png, file);
+  png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  out.width = static_cast<int>(png_get_image_width(png, info));
+  out.height = static_cast<int>(png_get_image_height(png, info));
+  out.bit_depth = png_get_bit_depth(png, info);
+  out.colour_type = png_get_color_type(png, info);
+  png_colorp colours = nullptr;
+  int count = 0;
+  if (png_get_PLTE(png, info, &colours, &count) != 0) {
+    for (int i = 0; i < count; ++i)
+      out.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
+  }
+  const std::size_t row_bytes = png_get_rowbytes(png, info);
+  png_bytepp rows = png_get_rows(png, info);
+  for (int y = 0; y < out.height; ++y)
+    out.pixels.insert(out.pixels.end(), rows[y], rows[y] + row_bytes);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+std::vector<Rgb8> colours_of(const ColorMapObject* map) {
+  std::vector<Rgb8> colours;
+  if (!map) return colours;
+  for (int i = 0; i < map->ColorCount; ++i) {
+    colours.push_back({map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue});
+  }
+  return colours;
+}
+
+// The loop count of a NETSCAPE2.0 application block and the data block after it.
+int loop_count_in(const ExtensionBlock* blocks, int count) {
+  for (int i = 0; i + 1 < count; ++i) {
+    if (blocks[i].Function == APPLICATION_EXT_FUNC_CODE && blocks[i].ByteCount == 11 &&
+        std::memcmp(blocks[i].Bytes, "NETSCAPE2.0", 11) == 0 &&
+        blocks[i + 1].Function == CONTINUE_EXT_FUNC_CODE && blocks[i + 1].ByteCount == 3 &&
+        blocks[i + 1].Bytes[0] == 1) {
+      return blocks[i + 1].Bytes[1] | (blocks[i + 1].Bytes[2] << 8);
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+DecodedPng read_png(const std::string& path) {
+  DecodedPng out;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return out;
+  out.read = decode_png(file, out);
+  std::fclose(file);
+  return out;
+}
+
+DecodedGif read_gif(const std::string& path) {
+  DecodedGif out;
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  if (!gif) return out;
+  if (DGifSlurp(gif) == GIF_OK) {
+    out.read = true;
+    out.width = gif->SWidth;
+    out.height = gif->SHeight;
+    for (int i = 0; i < gif->ImageCount; ++i) {
+      const SavedImage& image = gif->SavedImages[i];
+      DecodedGifFrame frame;
+      frame.left = image.ImageDesc.Left;
+      frame.top = image.ImageDesc.Top;
+      frame.width = image.ImageDesc.Width;
+      frame.height = image.ImageDesc.Height;
+      frame.local_colours = colours_of(image.ImageDesc.ColorMap);
+      GraphicsControlBlock control;
+      if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK) frame.delay = control.DelayTime;
+      frame.pixels.assign(image.RasterBits,
+                          image.RasterBits + std::size_t{1} * frame.width * frame.height);
+      out.frames.push_back(std::move(frame));
+      if (i == 0) out.loop_count = loop_count_in(image.ExtensionBlocks, image.ExtensionBlockCount);
+    }
+    if (out.loop_count < 0) {
+      out.loop_count = loop_count_in(gif->ExtensionBlocks, gif->ExtensionBlockCount);
+    }
+  }
+  DGifCloseFile(gif, &error);
+  return out;
+}
+
+}  // namespace testing_capture
