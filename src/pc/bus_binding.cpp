@@ -12,11 +12,14 @@ namespace {
 
 thread_local Machine* bound_machine = nullptr;
 
+[[noreturn, gnu::cold, gnu::noinline]] void no_machine() {
+  std::fputs("emulated PC: hardware accessed from a thread that runs no program\n", stderr);
+  std::abort();
+}
+
 Machine& machine() {
-  if (!bound_machine) {
-    std::fputs("emulated PC: hardware accessed from a thread that runs no program\n", stderr);
-    std::abort();
-  }
+  if (!bound_machine) [[unlikely]]
+    no_machine();
   return *bound_machine;
 }
 

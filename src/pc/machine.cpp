@@ -18,8 +18,6 @@ constexpr std::uint16_t port_pel_data = 0x3C9;
 constexpr std::uint16_t port_input_status_1 = 0x3DA;
 constexpr std::uint8_t status_vertical_retrace = 0x08;
 
-constexpr std::uint32_t graphics_window_base = 0xA0000;
-
 // A host that stopped the program for longer than this (a suspended laptop, a stopped job) is not
 // made up for frame by frame: the emulated display picks up at the present moment instead.
 constexpr Nanos max_status_lag = 250'000'000;
@@ -164,12 +162,10 @@ void Machine::latest_frame(Frame& frame) const {
 
 // --- memory ---
 
-void Machine::poke_byte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
-  const std::uint32_t linear = (std::uint32_t{segment} << 4) + offset;
-  if (store_trace_) store_trace_->push_back(linear);
-  if (linear - graphics_window_base < VideoMemory::window_size) {
+void Machine::traced_poke_byte(std::uint32_t linear, std::uint8_t value) {
+  store_trace_->push_back(linear);
+  if (linear - graphics_window_base < VideoMemory::window_size)
     vram_.store(static_cast<std::uint16_t>(linear - graphics_window_base), value);
-  }
 }
 
 // --- video BIOS ---

@@ -71,7 +71,14 @@ class Machine {
   // --- the bus, as the bound program reaches it ---
   void out(std::uint16_t port, std::uint8_t value);
   std::uint8_t in(std::uint16_t port);
-  void poke_byte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
+  // Inline, with the traced store out of line: the field stores every pixel through here.
+  void poke_byte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
+    const std::uint32_t linear = (std::uint32_t{segment} << 4) + offset;
+    if (store_trace_) [[unlikely]]
+      return traced_poke_byte(linear, value);
+    if (linear - graphics_window_base < VideoMemory::window_size)
+      vram_.store(static_cast<std::uint16_t>(linear - graphics_window_base), value);
+  }
   void int10h(std::uint16_t ax);
 
   // --- DOS ---
@@ -104,7 +111,10 @@ class Machine {
   std::int64_t retraces_seen() const { return retraces_seen_.load(std::memory_order_acquire); }
 
  private:
+  static constexpr std::uint32_t graphics_window_base = 0xA0000;
+
   std::uint8_t read_input_status();
+  void traced_poke_byte(std::uint32_t linear, std::uint8_t value);
   void publish_frame(std::int64_t frame);
   void set_mode(std::uint8_t mode);
 

@@ -16,14 +16,15 @@ std::uint32_t rgb_of(const pc::Rgb6& c) {
          widen_6_to_8(c.blue);
 }
 
-void append_number(std::string& out, unsigned value) {
-  char digits[4];
+char* put_number(char* p, unsigned value) {
+  char reversed[4];
   int n = 0;
   do {
-    digits[n++] = static_cast<char>('0' + value % 10);
+    reversed[n++] = static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value != 0);
-  while (n > 0) out.push_back(digits[--n]);
+  while (n > 0) *p++ = reversed[--n];
+  return p;
 }
 
 // The xterm 256-colour palette: a 6 x 6 x 6 cube from 16, a grey ramp from 232.
@@ -87,21 +88,54 @@ void CellRenderer::resize(int terminal_columns, int terminal_rows) {
   full_redraw_ = true;
 }
 
-void CellRenderer::append_colour(std::string& out, bool foreground, std::uint32_t rgb) {
-  out += foreground ? "\x1b[38;" : "\x1b[48;";
-  if (depth_ == ColourDepth::truecolor) {
-    out += "2;";
-    append_number(out, rgb >> 16 & 0xFF);
-    out.push_back(';');
-    append_number(out, rgb >> 8 & 0xFF);
-    out.push_back(';');
-    append_number(out, rgb & 0xFF);
-  } else {
-    out += "5;";
-    append_number(out, static_cast<unsigned>(nearest_256(rgb)));
+void CellRenderer::encode_palette(const pc::Palette& palette) {
+  for (int i = 0; i < 256; ++i) {
+    if (palette_encoded_ && palette[i] == encoded_palette_[i]) continue;
+    encoded_palette_[i] = palette[i];
+    const std::uint32_t rgb = rgb_of(palette[i]);
+    char* const text = parameters_[i].text;
+    char* p = text;
+    if (depth_ == ColourDepth::truecolor) {
+      codes_[i] = rgb;
+      *p++ = '2';
+      *p++ = ';';
+      p = put_number(p, rgb >> 16 & 0xFF);
+      *p++ = ';';
+      p = put_number(p, rgb >> 8 & 0xFF);
+      *p++ = ';';
+      p = put_number(p, rgb & 0xFF);
+    } else {
+      codes_[i] = static_cast<std::uint32_t>(nearest_256(rgb));
+      *p++ = '5';
+      *p++ = ';';
+      p = put_number(p, codes_[i]);
+    }
+    parameters_[i].size = static_cast<std::uint8_t>(p - text);
   }
-  out.push_back('m');
+  palette_encoded_ = true;
 }
+
+namespace {
+
+constexpr std::uint32_t unknown_colour = ~0u;
+constexpr char upper_half[] = "\xe2\x96\x80";  // U+2580 UPPER HALF BLOCK
+constexpr char lower_half[] = "\xe2\x96\x84";  // U+2584 LOWER HALF BLOCK
+constexpr char full_block[] = "\xe2\x96\x88";  // U+2588 FULL BLOCK
+
+// The most one cell can take: a cursor placement, both colours in one sequence, a glyph.
+constexpr std::size_t max_cell_bytes = 12 + 2 + 2 * (3 + 13) + 2 + 3;
+
+int digits(unsigned value) {
+  return value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : 4;
+}
+
+template <std::size_t N>
+char* put(char* p, const char (&text)[N]) {
+  std::memcpy(p, text, N - 1);
+  return p + N - 1;
+}
+
+}  // namespace
 
 void CellRenderer::render(const pc::Frame& frame, std::string& out) {
   if (full_redraw_) {
@@ -113,47 +147,140 @@ void CellRenderer::render(const pc::Frame& frame, std::string& out) {
     full_redraw_ = false;
   }
   if (layout_.too_small) return;
+  encode_palette(frame.palette);
+  scratch_.resize(drawn_.size() * max_cell_bytes);
+  changed_.resize(std::size_t(layout_.columns) + 1);
+  char* p = scratch_.data();
 
-  std::uint32_t colours[256];
-  for (int i = 0; i < 256; ++i) colours[i] = rgb_of(frame.palette[i]);
+  // The terminal's colours as far as this frame has set them; whatever came before is not relied
+  // on.
+  std::uint32_t foreground = unknown_colour, background = unknown_colour;
+  auto colour_cost = [&](bool fore, std::uint32_t code, int index) {
+    return (fore ? foreground : background) == code ? 0 : 6 + parameters_[index].size;
+  };
+  // "\x1b[38;Pm", "\x1b[48;Qm" or both in one sequence.
+  auto set_colours = [&](int fore_index, int back_index) {
+    const bool fore = fore_index >= 0 && foreground != codes_[fore_index];
+    const bool back = back_index >= 0 && background != codes_[back_index];
+    if (!fore && !back) return;
+    p = put(p, "\x1b[");
+    if (fore) {
+      p = put(p, "38;");
+      std::memcpy(p, parameters_[fore_index].text, sizeof parameters_[fore_index].text);
+      p += parameters_[fore_index].size;
+      foreground = codes_[fore_index];
+    }
+    if (back) {
+      p = fore ? put(p, ";48;") : put(p, "48;");
+      std::memcpy(p, parameters_[back_index].text, sizeof parameters_[back_index].text);
+      p += parameters_[back_index].size;
+      background = codes_[back_index];
+    }
+    *p++ = 'm';
+  };
+  // The bytes that redraw an unchanged cell with the colours as they are, or -1 when it needs
+  // another colour.
+  auto redraw_cost = [&](std::uint32_t upper, std::uint32_t lower) {
+    if (upper == lower) return background == upper ? 1 : foreground == upper ? 3 : -1;
+    if ((foreground == upper && background == lower) ||
+        (foreground == lower && background == upper))
+      return 3;
+    return -1;
+  };
+  auto redraw = [&](std::uint32_t upper, std::uint32_t lower) {
+    if (upper == lower) {
+      if (background == upper) {
+        *p++ = ' ';
+      } else {
+        p = put(p, full_block);
+      }
+    } else {
+      p = foreground == upper ? put(p, upper_half) : put(p, lower_half);
+    }
+  };
 
-  // The terminal's current colours, as far as this frame has set them.
-  std::uint32_t foreground = ~0u, background = ~0u;
   for (int r = 0; r < layout_.rows; ++r) {
     const std::uint8_t* upper_row =
         &frame.pixels[std::size_t(source_row_[2 * r]) * pc::screen_width];
     const std::uint8_t* lower_row =
         &frame.pixels[std::size_t(source_row_[2 * r + 1]) * pc::screen_width];
     std::uint64_t* drawn = &drawn_[std::size_t(r) * layout_.columns];
-    bool cursor_here = false;  // the cursor stands on this cell after the last one written
+    // First the cells that changed, in a tight loop; most cells of most frames did not.
+    int changed = 0;
     for (int c = 0; c < layout_.columns; ++c) {
-      const std::uint32_t upper = colours[upper_row[source_column_[c]]];
-      const std::uint32_t lower = colours[lower_row[source_column_[c]]];
+      const int column = source_column_[c];
+      const std::uint64_t cell =
+          std::uint64_t{codes_[upper_row[column]]} << 32 | codes_[lower_row[column]];
+      changed_[changed] = c;
+      changed += drawn[c] != cell;
+    }
+    int cursor = -1;  // the cell column the cursor stands on, -1 when not on this row
+    for (int k = 0; k < changed; ++k) {
+      const int c = changed_[k];
+      const int upper_index = upper_row[source_column_[c]];
+      const int lower_index = lower_row[source_column_[c]];
+      const std::uint32_t upper = codes_[upper_index];
+      const std::uint32_t lower = codes_[lower_index];
       const std::uint64_t cell = std::uint64_t{upper} << 32 | lower;
-      if (drawn[c] == cell) {
-        cursor_here = false;
-        continue;
+
+      // Get there: by moving forward over the gap, by writing its cells again when that is
+      // shorter, or by placing the cursor.
+      if (cursor >= 0 && cursor < c) {
+        const int gap = c - cursor;
+        const int forward = gap == 1 ? 3 : 3 + digits(unsigned(gap));
+        int again = 0;
+        for (int g = cursor; g < c && again >= 0 && again <= forward; ++g) {
+          const int cost = redraw_cost(static_cast<std::uint32_t>(drawn[g] >> 32),
+                                       static_cast<std::uint32_t>(drawn[g]));
+          again = cost < 0 ? -1 : again + cost;
+        }
+        if (again >= 0 && again <= forward) {
+          for (int g = cursor; g < c; ++g)
+            redraw(static_cast<std::uint32_t>(drawn[g] >> 32),
+                   static_cast<std::uint32_t>(drawn[g]));
+        } else {
+          p = put(p, "\x1b[");
+          if (gap > 1) p = put_number(p, unsigned(gap));
+          *p++ = 'C';
+        }
+      } else if (cursor != c) {
+        p = put(p, "\x1b[");
+        p = put_number(p, static_cast<unsigned>(layout_.top + r + 1));
+        *p++ = ';';
+        p = put_number(p, static_cast<unsigned>(layout_.left + c + 1));
+        *p++ = 'H';
       }
       drawn[c] = cell;
-      if (!cursor_here) {
-        out += "\x1b[";
-        append_number(out, static_cast<unsigned>(layout_.top + r + 1));
-        out.push_back(';');
-        append_number(out, static_cast<unsigned>(layout_.left + c + 1));
-        out.push_back('H');
-      }
+      cursor = c + 1;
+
       if (upper == lower) {
-        // A blank in the background colour: one colour to set instead of two.
-        if (background != lower) append_colour(out, false, background = lower);
-        out.push_back(' ');
+        // A blank in the background colour or a full block in the foreground colour.
+        const int blank = 1 + colour_cost(false, lower, lower_index);
+        const int block = 3 + colour_cost(true, upper, upper_index);
+        if (blank <= block) {
+          set_colours(-1, lower_index);
+          *p++ = ' ';
+        } else {
+          set_colours(upper_index, -1);
+          p = put(p, full_block);
+        }
       } else {
-        if (foreground != upper) append_colour(out, true, foreground = upper);
-        if (background != lower) append_colour(out, false, background = lower);
-        out += "\xe2\x96\x80";  // U+2580 UPPER HALF BLOCK
+        // The upper half in the foreground, or the lower half: whichever keeps more colours.
+        const int upper_cost =
+            colour_cost(true, upper, upper_index) + colour_cost(false, lower, lower_index);
+        const int lower_cost =
+            colour_cost(true, lower, lower_index) + colour_cost(false, upper, upper_index);
+        if (upper_cost <= lower_cost) {
+          set_colours(upper_index, lower_index);
+          p = put(p, upper_half);
+        } else {
+          set_colours(lower_index, upper_index);
+          p = put(p, lower_half);
+        }
       }
-      cursor_here = true;
     }
   }
+  out.append(scratch_.data(), static_cast<std::size_t>(p - scratch_.data()));
 }
 
 }  // namespace host

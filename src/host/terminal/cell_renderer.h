@@ -3,7 +3,9 @@
 // cell of roughly 1:2 holds two square-ish pixels. The picture keeps the original screen's 4:3.
 //
 // Only cells that changed since the last frame are written, and a colour only where it changes
-// along a row.
+// along a row. Each cell is drawn with whichever of U+2580, U+2584, U+2588 and a blank needs the
+// fewest colour changes, and the cursor skips short runs of unchanged cells by moving forward or
+// by writing them again when that is shorter.
 #pragma once
 
 #include <cstdint>
@@ -47,14 +49,27 @@ class CellRenderer {
   void render(const pc::Frame& frame, std::string& out);
 
  private:
-  void append_colour(std::string& out, bool foreground, std::uint32_t rgb);
+  // SGR parameters after "38;" or "48;": "2;R;G;B" or "5;N".
+  struct ColourParameters {
+    char text[14];
+    std::uint8_t size;
+  };
+  void encode_palette(const pc::Palette& palette);
 
   ColourDepth depth_;
   CellLayout layout_;
   std::vector<int> source_column_;    // per cell column
   std::vector<int> source_row_;       // per pixel row, two per cell row
-  std::vector<std::uint64_t> drawn_;  // per cell: upper << 32 | lower, as last written
+  std::vector<std::uint64_t> drawn_;  // per cell: upper << 32 | lower colour codes, as last written
   bool full_redraw_ = true;
+  // This frame's palette as the terminal is told it: a code per entry (24-bit RGB, or the index
+  // of the 256-colour palette) and its SGR parameters. Recomputed only when the palette changes.
+  pc::Palette encoded_palette_{};
+  bool palette_encoded_ = false;
+  std::uint32_t codes_[256] = {};
+  ColourParameters parameters_[256] = {};
+  std::vector<char> scratch_;  // room for the longest frame, reused
+  std::vector<int> changed_;   // the columns of one row that changed
 };
 
 }  // namespace host

@@ -1,0 +1,65 @@
+// The terminal front end's output for the 10-point picture at 160 x 50 cells over one whole
+// 128-step cycle of the palette, four frames a step (the quarter states between whole steps
+// included): bytes written per picture cell on average, and the time to build one frame.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "host/terminal/cell_renderer.h"
+#include "lamp_picture.h"
+
+namespace {
+
+constexpr int terminal_columns = 160;
+constexpr int terminal_rows = 50;
+constexpr int cycle_steps = 128;
+
+const bench::LampCycle& lamp() {
+  static const bench::LampCycle cycle = bench::record_lamp(2024, 10, 8, cycle_steps);
+  return cycle;
+}
+
+void BM_TerminalFrame(benchmark::State& state) {
+  const auto depth = static_cast<host::ColourDepth>(state.range(0));
+  const bench::LampCycle& cycle = lamp();
+  const int frames = static_cast<int>(cycle.palettes.size());
+  host::CellRenderer renderer(depth);
+  renderer.resize(terminal_columns, terminal_rows);
+  pc::Frame frame;
+  frame.mode = pc::VideoMode::graphics_320x200;
+  frame.pixels = cycle.pixels;
+  frame.palette = cycle.palettes[0];
+  std::string out;
+  renderer.render(frame, out);  // the first, whole picture is not part of the cycle
+  const std::size_t first_frame_bytes = out.size();
+
+  std::size_t bytes = 0;
+  std::int64_t drawn = 0;
+  for (auto _ : state) {
+    frame.palette = cycle.palettes[(drawn + 1) % frames];
+    out.clear();
+    renderer.render(frame, out);
+    bytes += out.size();
+    ++drawn;
+    benchmark::DoNotOptimize(out.data());
+  }
+  const host::CellLayout& layout = renderer.layout();
+  const double cells = double(layout.columns) * layout.rows;
+  state.counters["bytes_per_cell"] = double(bytes) / (double(drawn) * cells);
+  state.counters["bytes_per_frame"] = double(bytes) / double(drawn);
+  state.counters["first_frame_bytes"] = double(first_frame_bytes);
+  state.counters["cells"] = cells;
+  state.SetLabel(depth == host::ColourDepth::truecolor ? "24-bit colour" : "256 colours");
+}
+
+// Whole cycles only, so that the average is the cycle's.
+BENCHMARK(BM_TerminalFrame)
+    ->Arg(static_cast<int>(host::ColourDepth::truecolor))
+    ->Arg(static_cast<int>(host::ColourDepth::cube256))
+    ->Iterations(4 * 4 * cycle_steps)
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
