@@ -86,7 +86,7 @@ int main() {
       return front_end->run(program);
     }
     const bool fall_back = isatty(STDOUT_FILENO);
-    std::fprintf(stderr, "lavalamp: cannot open a window (%s)%s\n", why.c_str(),
+    std::fprintf(stderr, "lavalamp: cannot open a window: %s%s\n", why.c_str(),
                  fall_back ? "; using the terminal instead" : "");
     if (!fall_back) return 1;
   }

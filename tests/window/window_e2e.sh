@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The real lavalamp in a real window on a virtual X server (Xvfb, 1920 x 1080, no window manager):
-# - a key: the window opens at its default size, shows the emulated screen widened and scaled
-#   (compared pixel for pixel with the field the program paints for the same answers and seed),
-#   the palette moves, host keys stay in the window, a resize letterboxes, Esc ends the run with
-#   the farewell and exit status 0;
+# - without a display: one line and exit status 1 before the dialogue;
+# - a key, with the window chosen because DISPLAY is set, and again with LAVALAMP_DISPLAY=window
+#   on SDL's OpenGL renderer (what a desktop with a GPU gets; on Xvfb SDL's own software renderer
+#   is chosen): the window opens at its default size, shows the emulated screen widened and
+#   scaled (compared pixel for pixel with the field the program paints for the same answers and
+#   seed), the palette moves, host keys stay in the window, a resize letterboxes, Esc ends the
+#   run with the farewell and exit status 0;
 # - the close button (WM_DELETE_WINDOW): the farewell and exit status 0;
 # - Ctrl-C (SIGINT) in the terminal: the window closes, exit status 130;
 # - the X server going away: one line on standard error, exit status 1, no hang.
@@ -67,11 +70,12 @@ app_ended() { ! app_running; }
 window_shown() { xdotool search --onlyvisible --name "^$title\$"; }
 output_has() { grep -qF -- "$1" "$work/out"; }
 
-# Starts lavalamp with its standard input on a pipe, answers both prompts, waits for the window.
+# Starts lavalamp (in the environment given as NAME=VALUE arguments) with its standard input on
+# a pipe, answers both prompts, waits for the window.
 start_app() {
   rm -f "$work/in" "$work/out" "$work/err"
   mkfifo "$work/in"
-  LAVALAMP_DISPLAY=window "$lavalamp" <"$work/in" >"$work/out" 2>"$work/err" &
+  env "$@" "$lavalamp" <"$work/in" >"$work/out" 2>"$work/err" &
   app_pid=$!
   exec 7>"$work/in"
   wait_until 10 "the first prompt" output_has "How many points? "
@@ -122,34 +126,46 @@ expect_farewell() {
   return 0
 }
 
-case_name="a key"
-start_x
-start_app
-geometry
-[ "$win_w x $win_h" = "1280 x 960" ] || fail "default size $win_w x $win_h, expected 1280 x 960"
-check_picture default
-sleep 0.5
-screenshot later
-"$check" moving "$work/default.ppm" "$work/later.ppm" "$win_x" "$win_y" "$win_w" "$win_h" ||
-  fail "the picture does not move"
-# The window's own keys do not reach the program: it keeps running.
-xdotool key --window "$window" F11 alt+Return alt+Return F11
-sleep 0.5
-app_running || fail "a host key ended the run"
-xdotool windowsize "$window" 1600 900
-sleep 0.5
-geometry
-[ "$win_w x $win_h" = "1600 x 900" ] || fail "resize to 1600 x 900 gave $win_w x $win_h"
-check_picture resized
-xdotool key --window "$window" Escape
-expect_exit 0
-expect_farewell
-stop_x
+case_name="no display"
+(unset DISPLAY WAYLAND_DISPLAY; LAVALAMP_DISPLAY=window "$lavalamp" </dev/null >"$work/out" 2>"$work/err") &&
+  fail "ran without a display"
+[ -s "$work/out" ] && fail "the dialogue began"
+[ "$(wc -l <"$work/err")" = 1 ] || fail "expected one line on standard error"
 echo "$case_name: ok"
+
+key_case() {
+  case_name=$1
+  shift
+  start_x
+  start_app "$@"
+  geometry
+  [ "$win_w x $win_h" = "1280 x 960" ] || fail "default size $win_w x $win_h, expected 1280 x 960"
+  check_picture default
+  sleep 0.5
+  screenshot later
+  "$check" moving "$work/default.ppm" "$work/later.ppm" "$win_x" "$win_y" "$win_w" "$win_h" ||
+    fail "the picture does not move"
+  # The window's own keys do not reach the program: it keeps running.
+  xdotool key --window "$window" F11 alt+Return alt+Return F11
+  sleep 0.5
+  app_running || fail "a host key ended the run"
+  xdotool windowsize "$window" 1600 900
+  sleep 0.5
+  geometry
+  [ "$win_w x $win_h" = "1600 x 900" ] || fail "resize to 1600 x 900 gave $win_w x $win_h"
+  check_picture resized
+  xdotool key --window "$window" Escape
+  expect_exit 0
+  expect_farewell
+  stop_x
+  echo "$case_name: ok"
+}
+key_case "a key" LAVALAMP_DISPLAY=
+key_case "a key, OpenGL" LAVALAMP_DISPLAY=window SDL_RENDER_DRIVER=opengl
 
 case_name="the close button"
 start_x
-start_app
+start_app LAVALAMP_DISPLAY=window
 "$send_wm_delete" "$window"
 expect_exit 0
 expect_farewell
@@ -158,7 +174,7 @@ echo "$case_name: ok"
 
 case_name="Ctrl-C"
 start_x
-start_app
+start_app LAVALAMP_DISPLAY=window
 kill -INT "$app_pid"
 expect_exit 130
 window_shown && fail "the window is still open"
@@ -167,7 +183,7 @@ echo "$case_name: ok"
 
 case_name="the X server going away"
 start_x
-start_app
+start_app LAVALAMP_DISPLAY=window
 stop_x
 expect_exit 1
 [ "$(wc -l <"$work/err")" = 1 ] || fail "expected one line on standard error"

@@ -33,7 +33,7 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::open(pc::Machine& machine, HostS
                                                      std::string& why) {
   std::unique_ptr<WindowFrontEnd> front_end(new WindowFrontEnd(machine, signals));
   if (!front_end->video_.ok()) {
-    why = std::string("SDL's video did not start: ") + SDL_GetError();
+    why = front_end->video_.failure();
     return nullptr;
   }
   end_run_when_x_connection_breaks();

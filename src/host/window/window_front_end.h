@@ -16,6 +16,7 @@
 #include "host/window/host_keys.h"
 #include "host/window/sdl_handles.h"
 #include "host/window/sdl_keys.h"
+#include "host/window/sdl_video.h"
 #include "host/window/window_picture.h"
 #include "pc/machine.h"
 

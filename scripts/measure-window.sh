@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Measures lavalamp's window on a virtual X server (Xvfb, 1920 x 1080, no window manager):
+# - the time from the second answer to the window on screen, to its first painted row and to the
+#   whole field;
+# - the CPU time of the whole process (all its threads) and of the X server over 20 s of the
+#   palette animation, as a share of one core.
+#
+# Usage: scripts/measure-window.sh [LAVALAMP] [POINTS] [BANDWIDTH] [SECONDS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+lavalamp=${1:-build/default/lavalamp}
+points=${2:-10}
+bandwidth=${3:-8}
+seconds=${4:-20}
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing" >&2; exit 1; }
+done
+[ -x "$lavalamp" ] || { echo "no lavalamp at $lavalamp: build it first" >&2; exit 1; }
+
+title="Attempt at a Lava Lamp Simulation"
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  exec 7>&- 2>/dev/null || true
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# Waits (at most 20 s, polling) until the command succeeds.
+wait_until() {
+  local deadline=$(($(now_ms) + 20000))
+  until "$@" >/dev/null 2>&1; do
+    [ "$(now_ms)" -lt "$deadline" ] || { echo "timed out: $*" >&2; exit 1; }
+    sleep 0.002
+  done
+}
+# utime + stime of a process, in clock ticks.
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+
+Xvfb -displayfd 8 -screen 0 1920x1080x24 -nolisten tcp 8>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+wait_until test -s "$work/display"
+export DISPLAY=":$(head -1 "$work/display")"
+
+mkfifo "$work/in"
+LAVALAMP_DISPLAY=window "$lavalamp" <"$work/in" >"$work/out" 2>"$work/err" &
+app_pid=$!
+exec 7>"$work/in"
+wait_until grep -qF "How many points? " "$work/out"
+echo "$points" >&7
+wait_until grep -qF "Bandwidth? " "$work/out"
+answered=$(now_ms)
+echo "$bandwidth" >&7
+
+window_shown() { xdotool search --onlyvisible --name "^$title\$"; }
+wait_until window_shown
+shown=$(now_ms)
+window=$(window_shown | head -1)
+eval "$(xdotool getwindowgeometry --shell "$window")"
+
+# When a band of screen rows first shows a lit pixel, watched from inside one X client.
+probe=$(dirname "$lavalamp")/tests/window/window_probe
+[ -x "$probe" ] || { echo "no $probe: build the target window_probe" >&2; exit 1; }
+first_row=$("$probe" "$X" "$Y" "$WIDTH" 4 20000) || { echo "the picture never showed" >&2; exit 1; }
+bottom=$((Y + HEIGHT * 198 / 200))  # the last painted row of the field
+whole=$("$probe" "$X" "$bottom" "$WIDTH" 4 20000) || { echo "the field was never finished" >&2; exit 1; }
+
+echo "lavalamp window, $points points, bandwidth $bandwidth, on Xvfb 1920 x 1080 ($WIDTH x $HEIGHT window)"
+echo "second answer to the window on screen:      $((shown - answered)) ms"
+echo "second answer to its first painted row:     $((first_row - answered)) ms"
+echo "second answer to the whole field on screen: $((whole - answered)) ms"
+
+sleep 1
+ticks=$(getconf CLK_TCK)
+app_before=$(cpu_ticks "$app_pid")
+x_before=$(cpu_ticks "$xvfb_pid")
+declare -A thread_before
+for t in /proc/"$app_pid"/task/*; do thread_before[${t##*/}]=$(cpu_ticks "$app_pid/task/${t##*/}"); done
+sleep "$seconds"
+app_after=$(cpu_ticks "$app_pid")
+x_after=$(cpu_ticks "$xvfb_pid")
+percent() { awk -v d="$1" -v s="$seconds" -v t="$ticks" 'BEGIN { printf "%.1f%%", 100 * d / (s * t) }'; }
+echo "CPU over $seconds s of animation, share of one core:"
+echo "  lavalamp, all threads: $(percent $((app_after - app_before)))"
+for t in /proc/"$app_pid"/task/*; do
+  id=${t##*/}
+  [ -n "${thread_before[$id]:-}" ] || continue
+  echo "    thread $id ($(cat "$t/comm")): $(percent $(($(cpu_ticks "$app_pid/task/$id") - thread_before[$id])))"
+done
+echo "  the X server:          $(percent $((x_after - x_before)))"
+
+xdotool key --window "$window" Escape
+wait_until grep -qF "Lava lamp-ish attempt" "$work/out"
+wait "$app_pid" && echo "lavalamp ended with exit status 0 after the key" || echo "lavalamp ended with status $?"
+app_pid=""
