@@ -160,12 +160,16 @@ int check_picture(char** argv) {
   for (std::int64_t second = first; second <= last; ++second) {
     const pc::ScreenPixels field = field_for(points, bandwidth, second);
     for (int steps = 0; steps < 256; ++steps) {
-      int matching = 0;
-      for (int ey = 0; ey < host::emulated_screen.height; ++ey) {
-        for (int ex = 0; ex < host::emulated_screen.width; ++ex) {
-          const int index = field[std::size_t(ey) * host::emulated_screen.width + ex];
-          const std::uint8_t red = sample(*shot, r, ex, ey)[0];
-          matching += red == wide[(index - steps) & 255] || red == wide[(index - steps - 1) & 255];
+      // A wrong seed or step count is given up after 1% of misses.
+      int matching = 0, missing = 0;
+      for (int i = 0; i < total && missing * 100 <= total; ++i) {
+        const int ex = i % host::emulated_screen.width, ey = i / host::emulated_screen.width;
+        const int index = field[i];
+        const std::uint8_t red = sample(*shot, r, ex, ey)[0];
+        if (red == wide[(index - steps) & 255] || red == wide[(index - steps - 1) & 255]) {
+          ++matching;
+        } else {
+          ++missing;
         }
       }
       if (matching > best) {
