@@ -29,6 +29,7 @@ void BM_TerminalFrame(benchmark::State& state) {
   pc::Frame frame;
   frame.mode = pc::VideoMode::graphics_320x200;
   frame.pixels = cycle.pixels;
+  frame.pixels_generation = 1;  // the picture stands while the palette turns, as in the key loop
   frame.palette = cycle.palettes[0];
   std::string out;
   renderer.render(frame, out);  // the first, whole picture is not part of the cycle

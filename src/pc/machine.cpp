@@ -144,7 +144,11 @@ void Machine::set_retrace_listener(std::function<void(std::int64_t)> listener) {
 
 void Machine::latest_frame(Frame& frame) const {
   frame.mode = video_mode();
-  vram_.copy_screen(frame.pixels);
+  const std::uint64_t generation = vram_.generation();
+  if (frame.pixels_generation != generation) {
+    vram_.copy_screen(frame.pixels);
+    frame.pixels_generation = generation;
+  }
   const std::int64_t current = crt::retrace_index(clock_->now());
   {
     std::lock_guard lock(frame_mutex_);

@@ -41,6 +41,9 @@ struct Frame {
   std::int64_t number = -1;  // the retrace that began this frame's palette; -1 while none paced
   ScreenPixels pixels{};
   Palette palette{};
+  // The video memory's store count when `pixels` was copied: a frame filled again while it
+  // stands keeps its pixels instead of copying them anew.
+  std::uint64_t pixels_generation = ~std::uint64_t{0};
 };
 
 struct PortAccess {

@@ -4,6 +4,7 @@ namespace pc {
 
 void VideoMemory::fill(std::uint8_t value) {
   for (auto& byte : bytes_) byte.store(value, std::memory_order_relaxed);
+  generation_.store(generation_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
 void VideoMemory::copy_screen(ScreenPixels& out) const {

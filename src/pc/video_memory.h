@@ -24,15 +24,20 @@ class VideoMemory {
 
   void store(std::uint16_t offset, std::uint8_t value) {
     bytes_[offset].store(value, std::memory_order_relaxed);
+    // One thread stores at a time: a plain increment, published after the byte.
+    generation_.store(generation_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
   }
   std::uint8_t load(std::uint16_t offset) const {
     return bytes_[offset].load(std::memory_order_relaxed);
   }
   void fill(std::uint8_t value);
   void copy_screen(ScreenPixels& out) const;
+  // Counts the stores: a copy taken at one count needs no refresh while the count stands.
+  std::uint64_t generation() const { return generation_.load(std::memory_order_acquire); }
 
  private:
   std::array<std::atomic<std::uint8_t>, window_size> bytes_{};
+  std::atomic<std::uint64_t> generation_{0};
 };
 
 }  // namespace pc

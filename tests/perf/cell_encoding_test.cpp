@@ -164,14 +164,17 @@ Colour true_colour(const pc::Rgb6& c) {
 
 struct TerminalCase {
   int columns, rows;
+  // Whether the frames say their pixels stand (one video memory generation) or say nothing.
+  bool pixels_stand;
 };
 
 class CellEncoding : public ::testing::TestWithParam<TerminalCase> {};
 
 // In 24-bit colour every cell must show exactly the pixels under its centre.
 TEST_P(CellEncoding, EveryFrameShowsThePixelsUnderEachCell) {
-  const auto [columns, rows] = GetParam();
+  const auto [columns, rows, pixels_stand] = GetParam();
   Animation a = record_animation(6);
+  if (pixels_stand) a.frame.pixels_generation = 5;
   host::CellRenderer renderer(host::ColourDepth::truecolor);
   renderer.resize(columns, rows);
   const host::CellLayout& layout = renderer.layout();
@@ -198,8 +201,9 @@ TEST_P(CellEncoding, EveryFrameShowsThePixelsUnderEachCell) {
 
 // In 256 colours, drawing only what changed leaves the terminal as a whole new picture would.
 TEST_P(CellEncoding, ChangesOnlyAddUpToTheWholePictureIn256Colours) {
-  const auto [columns, rows] = GetParam();
+  const auto [columns, rows, pixels_stand] = GetParam();
   Animation a = record_animation(6);
+  if (pixels_stand) a.frame.pixels_generation = 5;
   host::CellRenderer renderer(host::ColourDepth::cube256);
   renderer.resize(columns, rows);
   ModelTerminal terminal(columns, rows);
@@ -224,11 +228,14 @@ TEST_P(CellEncoding, ChangesOnlyAddUpToTheWholePictureIn256Colours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, CellEncoding,
-                         ::testing::Values(TerminalCase{160, 50}, TerminalCase{80, 24},
-                                           TerminalCase{400, 150}, TerminalCase{21, 10}),
+                         ::testing::Values(TerminalCase{160, 50, true},
+                                           TerminalCase{160, 50, false}, TerminalCase{80, 24, true},
+                                           TerminalCase{400, 150, true},
+                                           TerminalCase{21, 10, false}),
                          [](const auto& info) {
                            return std::to_string(info.param.columns) + "x" +
-                                  std::to_string(info.param.rows);
+                                  std::to_string(info.param.rows) +
+                                  (info.param.pixels_stand ? "_pixels_stand" : "");
                          });
 
 }  // namespace

@@ -85,14 +85,18 @@ void CellRenderer::resize(int terminal_columns, int terminal_rows) {
   for (int r = 0; r < layout_.rows * 2; ++r)
     source_row_[r] = (2 * r + 1) * pc::screen_height / (4 * layout_.rows);
   drawn_.assign(std::size_t(layout_.columns) * layout_.rows, never_drawn);
+  row_entries_.assign(layout_.rows, EntrySet{});
+  pixels_generation_ = ~std::uint64_t{0};
   full_redraw_ = true;
 }
 
 void CellRenderer::encode_palette(const pc::Palette& palette) {
+  changed_codes_ = {};
   for (int i = 0; i < 256; ++i) {
     if (palette_encoded_ && palette[i] == encoded_palette_[i]) continue;
     encoded_palette_[i] = palette[i];
     const std::uint32_t rgb = rgb_of(palette[i]);
+    const std::uint32_t old_code = codes_[i];
     char* const text = parameters_[i].text;
     char* p = text;
     if (depth_ == ColourDepth::truecolor) {
@@ -111,6 +115,8 @@ void CellRenderer::encode_palette(const pc::Palette& palette) {
       p = put_number(p, codes_[i]);
     }
     parameters_[i].size = static_cast<std::uint8_t>(p - text);
+    if (!palette_encoded_ || codes_[i] != old_code)
+      changed_codes_[i / 64] |= std::uint64_t{1} << i % 64;
   }
   palette_encoded_ = true;
 }
@@ -148,6 +154,10 @@ void CellRenderer::render(const pc::Frame& frame, std::string& out) {
   }
   if (layout_.too_small) return;
   encode_palette(frame.palette);
+  // Pixels of unknown or other generation: every row is looked at, and what it shows noted.
+  const bool pixels_stand =
+      frame.pixels_generation != ~std::uint64_t{0} && frame.pixels_generation == pixels_generation_;
+  pixels_generation_ = frame.pixels_generation;
   scratch_.resize(drawn_.size() * max_cell_bytes);
   changed_.resize(std::size_t(layout_.columns) + 1);
   char* p = scratch_.data();
@@ -205,6 +215,18 @@ void CellRenderer::render(const pc::Frame& frame, std::string& out) {
     const std::uint8_t* lower_row =
         &frame.pixels[std::size_t(source_row_[2 * r + 1]) * pc::screen_width];
     std::uint64_t* drawn = &drawn_[std::size_t(r) * layout_.columns];
+    EntrySet& entries = row_entries_[r];
+    if (pixels_stand && !((entries[0] & changed_codes_[0]) | (entries[1] & changed_codes_[1]) |
+                          (entries[2] & changed_codes_[2]) | (entries[3] & changed_codes_[3])))
+      continue;
+    if (!pixels_stand) {
+      entries = {};
+      for (int c = 0; c < layout_.columns; ++c) {
+        const int column = source_column_[c];
+        entries[upper_row[column] / 64] |= std::uint64_t{1} << upper_row[column] % 64;
+        entries[lower_row[column] / 64] |= std::uint64_t{1} << lower_row[column] % 64;
+      }
+    }
     // First the cells that changed, in a tight loop; most cells of most frames did not.
     int changed = 0;
     for (int c = 0; c < layout_.columns; ++c) {

@@ -8,6 +8,7 @@
 // by writing them again when that is shorter.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -70,6 +71,13 @@ class CellRenderer {
   ColourParameters parameters_[256] = {};
   std::vector<char> scratch_;  // room for the longest frame, reused
   std::vector<int> changed_;   // the columns of one row that changed
+
+  // Which palette entries each cell row shows, for pixels of one video memory generation: a row
+  // none of whose entries changed its colour code is left alone without a look at its cells.
+  using EntrySet = std::array<std::uint64_t, 4>;
+  EntrySet changed_codes_{};
+  std::vector<EntrySet> row_entries_;
+  std::uint64_t pixels_generation_ = ~std::uint64_t{0};
 };
 
 }  // namespace host

@@ -33,6 +33,9 @@ void TerminalSession::enter_graphics() {
     // Keys one at a time, unechoed; Ctrl-C still interrupts.
     modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
     modes.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
+    // Output as it is: the frames hold no line breaks to translate, and skipping the output
+    // processing halves the kernel's share of writing them.
+    modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
     tcsetattr(input_fd_, TCSANOW, &modes);
