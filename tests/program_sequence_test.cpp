@@ -130,15 +130,14 @@ INSTANTIATE_TEST_SUITE_P(
             "lavalamp: a bandwidth of 0 is out of range; it must be from -32768 to 32767, not 0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ProgramSequence, OctalCountsAndTheLargestTableAreAdmitted) {
-  // 010 is eight points; 7281 points take 65,529 bytes, just inside the 16-bit size.
-  for (const char* input : {"010\n-8\n", "7281\n32767\n"}) {
-    testing_pc::VirtualPc pc({.input = input});
-    pc.machine().keyboard().press({'x', 0});
-    ScriptedRun run(pc, -1);
-    EXPECT_EQ(pc.run_program(), 0) << input;
-    EXPECT_EQ(run.modes, "13h 03h ");
-  }
+TEST(ProgramSequence, AnOctalCountAndANegativeBandwidthAreAdmitted) {
+  // 010 is eight points. (The largest table, 7281 points, fits the 16-bit size by a margin of six
+  // bytes: held at compile time next to the record, and 7282 is refused above.)
+  testing_pc::VirtualPc pc({.input = "010\n-8\n"});
+  pc.machine().keyboard().press({'x', 0});
+  ScriptedRun run(pc, -1);
+  EXPECT_EQ(pc.run_program(), 0);
+  EXPECT_EQ(run.modes, "13h 03h ");
 }
 
 TEST(ProgramSequence, AnExhaustedHeapEndsTheRunInTextModeWithStatus3) {
