@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "dialogue_notation.h"
 #include "pc/bus_binding.h"
 #include "pc/console_device.h"
 #include "pc/machine.h"
@@ -78,58 +79,15 @@ class ChunkedConsole final : public pc::ConsoleDevice {
   std::string output_;
 };
 
-// The notation, read from the characters the console delivers (CR dropped, Ctrl-Z the end).
-class ReferenceReader {
- public:
-  explicit ReferenceReader(std::string_view raw) {
-    for (const char c : raw) {
-      if (c == 0x1A) break;
-      if (c != '\r') text_.push_back(c);
-    }
+// What the console delivers of the input: CR dropped, Ctrl-Z the end.
+std::string delivered_text(std::string_view raw) {
+  std::string text;
+  for (const char c : raw) {
+    if (c == 0x1A) break;
+    if (c != '\r') text.push_back(c);
   }
-
-  // The value read, or false for a failed read; after one failure, every read fails.
-  bool read(std::int16_t& value) {
-    if (failed_) return false;
-    while (at() == ' ' || (at() >= '\t' && at() <= '\r')) ++pos_;
-    bool negative = false;
-    if (at() == '+' || at() == '-') negative = text_[pos_++] == '-';
-    unsigned base = 10;
-    bool digits = false;
-    if (at() == '0') {
-      ++pos_;
-      if (at() == 'x' || at() == 'X') {
-        ++pos_;
-        base = 16;
-      } else {
-        base = 8;
-        digits = true;  // the 0 itself
-      }
-    }
-    std::uint32_t number = 0;
-    for (int d; (d = digit(at())) >= 0 && static_cast<unsigned>(d) < base; ++pos_) {
-      number = number * base + static_cast<std::uint32_t>(d);
-      digits = true;
-    }
-    if (!digits) return !(failed_ = true);
-    if (negative) number = ~number + 1;
-    value = static_cast<std::int16_t>(number & 0xFFFF);
-    return true;
-  }
-
- private:
-  int at() const { return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_]) : -1; }
-  static int digit(int c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  }
-
-  std::string text_;
-  std::size_t pos_ = 0;
-  bool failed_ = false;
-};
+  return text;
+}
 
 struct Bench {
   Bench() {
@@ -159,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   pc::BusBinding binding(*bench.machine);
   runtime::console_reset();
-  ReferenceReader reference(input);
+  fuzzing::NotationReader reference(delivered_text(input));
   for (int i = 0; i < reads_per_input; ++i) {
     runtime::console_write(prompt.data());
     const bool was_failed = runtime::console_input_failed();

@@ -18,8 +18,9 @@ declare -A sources=(
   [console_read_int]="src/runtime/console.cpp $(ls src/pc/*.cpp | tr '\n' ' ')"
 )
 targets=(console_read_int)
-if [ -f fuzz/capture_arguments_fuzzer.cpp ] && [ -f src/host/capture/capture_arguments.cpp ]; then
-  sources[capture_arguments]="src/host/capture/capture_arguments.cpp"
+# The capture tool's command line, when the tool is there.
+if [ -f src/host/capture/capture_arguments.cpp ]; then
+  sources[capture_arguments]="src/host/capture/capture_arguments.cpp src/sim/run_parameters.cpp"
   targets+=(capture_arguments)
 fi
 

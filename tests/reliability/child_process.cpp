@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -69,7 +70,16 @@ std::vector<std::string> terminal_environment() {
   return env;
 }
 
-TerminalChild::TerminalChild(const std::string& program, int columns, int rows) {
+std::vector<std::string> window_environment(const std::string& display) {
+  std::vector<std::string> env = terminal_environment();
+  env.erase(std::find(env.begin(), env.end(), "LAVALAMP_DISPLAY=terminal"));
+  env.push_back("LAVALAMP_DISPLAY=window");
+  env.push_back("DISPLAY=" + display);
+  return env;
+}
+
+TerminalChild::TerminalChild(const std::string& program, int columns, int rows,
+                             std::vector<std::string> environment) {
   winsize size{};
   size.ws_col = static_cast<unsigned short>(columns);
   size.ws_row = static_cast<unsigned short>(rows);
@@ -80,7 +90,7 @@ TerminalChild::TerminalChild(const std::string& program, int columns, int rows) 
   tcgetattr(slave_, &modes_at_start_);
   int error_pipe[2];
   if (pipe2(error_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  Environment env(terminal_environment());
+  Environment env(std::move(environment));
 
   pid_ = fork();
   if (pid_ == 0) {
@@ -177,6 +187,21 @@ termios TerminalChild::modes() const {
   termios modes{};
   tcgetattr(slave_, &modes);
   return modes;
+}
+
+std::string transcript(const TerminalChild& child) {
+  const std::string_view screen = child.screen();
+  std::string shown;
+  for (const char c : screen.substr(screen.size() > 400 ? screen.size() - 400 : 0)) {
+    if (c == '\x1b') {
+      shown += "\\e";
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      shown += "\\x" + std::to_string(static_cast<unsigned char>(c));
+    } else {
+      shown.push_back(c);
+    }
+  }
+  return "\n--- stderr:\n" + child.errors() + "\n--- end of the screen:\n" + shown;
 }
 
 std::optional<Ending> run_with_descriptors(const std::string& program, int in, int out, int err,

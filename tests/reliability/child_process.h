@@ -25,10 +25,13 @@ std::string describe(const Ending& ending);
 
 // The environment of the test run with the terminal front end chosen and no other display.
 std::vector<std::string> terminal_environment();
+// The same with the window front end chosen, on the given X display.
+std::vector<std::string> window_environment(const std::string& display);
 
 class TerminalChild {
  public:
-  TerminalChild(const std::string& program, int columns, int rows);
+  TerminalChild(const std::string& program, int columns, int rows,
+                std::vector<std::string> environment = terminal_environment());
   ~TerminalChild();  // kills the child if it still runs
   TerminalChild(const TerminalChild&) = delete;
   TerminalChild& operator=(const TerminalChild&) = delete;
@@ -66,6 +69,9 @@ class TerminalChild {
   std::string errors_;
   std::optional<Ending> ending_;
 };
+
+// What the child said on standard error and the end of what it showed, for a failure message.
+std::string transcript(const TerminalChild& child);
 
 // Runs the program with the given descriptors as its standard input, output and error (-1:
 // closed); gives its ending, or nullopt after the timeout (the child is then killed).

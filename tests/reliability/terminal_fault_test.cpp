@@ -31,31 +31,11 @@ constexpr std::string_view reset_colours = "\x1b[0m";
 constexpr std::string_view clear_screen = "\x1b[2J";
 constexpr std::string_view upper_half_block = "\xe2\x96\x80";
 
-std::string printable(std::string_view bytes) {
-  std::string out;
-  for (const char c : bytes.substr(bytes.size() > 400 ? bytes.size() - 400 : 0)) {
-    if (c == '\x1b') {
-      out += "\\e";
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      out += "\\x" + std::to_string(static_cast<unsigned char>(c));
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out;
-}
-
-// Everything the child said and showed, for a failure message.
-std::string report(const TerminalChild& child) {
-  return "\n--- stderr:\n" + child.errors() + "\n--- end of the screen:\n" +
-         printable(child.screen());
-}
-
 // Answers the dialogue; waits for the graphics screen.
 void start_picture(TerminalChild& child, const char* points) {
-  ASSERT_TRUE(child.wait_for("How many points? ", patience)) << report(child);
+  ASSERT_TRUE(child.wait_for("How many points? ", patience)) << transcript(child);
   child.type(std::string(points) + "\n9\n");
-  ASSERT_TRUE(child.wait_for(enter_alternate_screen, patience)) << report(child);
+  ASSERT_TRUE(child.wait_for(enter_alternate_screen, patience)) << transcript(child);
 }
 
 // What the run left in the terminal: its modes as at the start and, when the graphics screen was
@@ -83,7 +63,7 @@ TEST_P(SignalInPhase, RestoresTheTerminalAndExitsWith128PlusTheSignal) {
   TerminalChild child(lavalamp, 100, 40);
   switch (phase) {
     case Phase::dialogue:
-      ASSERT_TRUE(child.wait_for("How many points? ", patience)) << report(child);
+      ASSERT_TRUE(child.wait_for("How many points? ", patience)) << transcript(child);
       break;
     case Phase::painting:
       // Enough points that the picture takes seconds to paint.
@@ -96,9 +76,9 @@ TEST_P(SignalInPhase, RestoresTheTerminalAndExitsWith128PlusTheSignal) {
   }
   child.send_signal(signal_number);
   const auto ending = child.wait_exit(patience);
-  ASSERT_TRUE(ending) << "no end after the signal" << report(child);
+  ASSERT_TRUE(ending) << "no end after the signal" << transcript(child);
   EXPECT_TRUE(ending->exited && ending->status == 128 + signal_number)
-      << describe(*ending) << report(child);
+      << describe(*ending) << transcript(child);
   EXPECT_EQ(child.errors(), "");
   expect_terminal_restored(child);
   if (phase == Phase::dialogue) {
@@ -131,18 +111,18 @@ class RefusedAnswer : public testing::TestWithParam<RefusalCase> {};
 TEST_P(RefusedAnswer, SaysSoInOneLineAndSwitchesNothing) {
   const RefusalCase& c = GetParam();
   TerminalChild child(lavalamp, 100, 40);
-  ASSERT_TRUE(child.wait_for("How many points? ", patience)) << report(child);
+  ASSERT_TRUE(child.wait_for("How many points? ", patience)) << transcript(child);
   child.type(c.first_answer);
   if (c.second_answer) {
-    ASSERT_TRUE(child.wait_for("Bandwidth? ", patience)) << report(child);
+    ASSERT_TRUE(child.wait_for("Bandwidth? ", patience)) << transcript(child);
     child.type(c.second_answer);
   }
   const auto ending = child.wait_exit(patience);
-  ASSERT_TRUE(ending) << "no end after the answer" << report(child);
-  EXPECT_TRUE(ending->exited && ending->status == 1) << describe(*ending) << report(child);
+  ASSERT_TRUE(ending) << "no end after the answer" << transcript(child);
+  EXPECT_TRUE(ending->exited && ending->status == 1) << describe(*ending) << transcript(child);
   EXPECT_EQ(std::count(child.errors().begin(), child.errors().end(), '\n'), 1) << child.errors();
   EXPECT_TRUE(child.errors().ends_with("\n")) << child.errors();
-  EXPECT_EQ(child.screen().find(enter_alternate_screen), std::string::npos) << report(child);
+  EXPECT_EQ(child.screen().find(enter_alternate_screen), std::string::npos) << transcript(child);
   EXPECT_TRUE(modes_equal(child.modes(), child.modes_at_start()));
 }
 
@@ -174,7 +154,7 @@ TEST_P(ResizedDuringTheAnimation, FitsThePictureAgainAndKeysStillEndTheRun) {
 
   child.resize(c.columns, c.rows);
   ASSERT_TRUE(child.wait_for(clear_screen, patience, before_resize))
-      << "no redraw" << report(child);
+      << "no redraw" << transcript(child);
   child.pump(500ms);
   const std::size_t redrawn = child.screen().find(clear_screen, before_resize);
   const std::string_view after = std::string_view(child.screen()).substr(redrawn);
@@ -182,14 +162,14 @@ TEST_P(ResizedDuringTheAnimation, FitsThePictureAgainAndKeysStillEndTheRun) {
 
   const bool too_small = c.columns < 20 || c.rows < 10;
   if (too_small) {
-    EXPECT_NE(after.find("Terminal too small"), std::string_view::npos) << report(child);
+    EXPECT_NE(after.find("Terminal too small"), std::string_view::npos) << transcript(child);
     EXPECT_EQ(after.find(upper_half_block), std::string_view::npos) << "a picture drawn anyway";
     // One line at the top left; the terminal, its wrap at the margin off, clips it.
     EXPECT_EQ(picture.rows(), 1);
     EXPECT_EQ(picture.top, 1);
     EXPECT_EQ(picture.left, 1);
   } else {
-    ASSERT_GT(picture.cells, 0) << report(child);
+    ASSERT_GT(picture.cells, 0) << transcript(child);
     EXPECT_NE(picture, old_picture);
     EXPECT_GE(picture.left, 1);
     EXPECT_GE(picture.top, 1);
@@ -205,8 +185,8 @@ TEST_P(ResizedDuringTheAnimation, FitsThePictureAgainAndKeysStillEndTheRun) {
 
   child.type("q");
   const auto ending = child.wait_exit(patience);
-  ASSERT_TRUE(ending) << "a key did not end the run" << report(child);
-  EXPECT_TRUE(ending->exited && ending->status == 0) << describe(*ending) << report(child);
+  ASSERT_TRUE(ending) << "a key did not end the run" << transcript(child);
+  EXPECT_TRUE(ending->exited && ending->status == 0) << describe(*ending) << transcript(child);
   EXPECT_NE(child.screen().find("Lava lamp-ish attempt", redrawn), std::string::npos);
   expect_terminal_restored(child);
 }
@@ -225,15 +205,15 @@ class HungUp : public testing::TestWithParam<Phase> {};
 TEST_P(HungUp, EndsWithoutACrashOrAHang) {
   TerminalChild child(lavalamp, 100, 40);
   if (GetParam() == Phase::dialogue) {
-    ASSERT_TRUE(child.wait_for("How many points? ", patience)) << report(child);
+    ASSERT_TRUE(child.wait_for("How many points? ", patience)) << transcript(child);
   } else {
     start_picture(child, "1");
     child.pump(1500ms);
   }
   child.hang_up();
   const auto ending = child.wait_exit(patience);
-  ASSERT_TRUE(ending) << "no end after the hang-up" << report(child);
-  EXPECT_TRUE(ending->exited && ending->status != 0) << describe(*ending) << report(child);
+  ASSERT_TRUE(ending) << "no end after the hang-up" << transcript(child);
+  EXPECT_TRUE(ending->exited && ending->status != 0) << describe(*ending) << transcript(child);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reliability, HungUp, testing::Values(Phase::dialogue, Phase::animation),

@@ -1,0 +1,91 @@
+#include "virtual_x_server.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace reliability {
+namespace {
+
+int ignore_x_error(Display*, XErrorEvent*) {
+  return 0;  // a window that went away between the listing and the look at it
+}
+
+}  // namespace
+
+VirtualXServer::VirtualXServer() {
+  int ready[2];
+  if (pipe(ready) != 0) return;
+  fcntl(ready[0], F_SETFD, FD_CLOEXEC);
+  const std::string fd = std::to_string(ready[1]);
+  pid_ = fork();
+  if (pid_ == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+           "tcp", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ::close(ready[1]);
+  // The server writes its display number once it accepts connections.
+  std::string number;
+  pollfd wait_for{ready[0], POLLIN, 0};
+  while (pid_ > 0 && poll(&wait_for, 1, 15000) > 0) {
+    char c;
+    if (::read(ready[0], &c, 1) != 1 || c == '\n') break;
+    number.push_back(c);
+  }
+  ::close(ready[0]);
+  if (number.empty()) {
+    stop();
+    return;
+  }
+  display_ = ":" + number;
+}
+
+VirtualXServer::~VirtualXServer() {
+  stop();
+}
+
+bool VirtualXServer::shows_window(const std::string& title) const {
+  if (!running()) return false;
+  // A connection only for the look: none is open when the server is stopped.
+  Display* x = XOpenDisplay(display_.c_str());
+  if (!x) return false;
+  XSetErrorHandler(&ignore_x_error);
+  bool found = false;
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
+    for (unsigned i = 0; i < count && !found; ++i) {
+      XWindowAttributes attributes{};
+      char* name = nullptr;
+      if (XGetWindowAttributes(x, children[i], &attributes) && attributes.map_state == IsViewable &&
+          XFetchName(x, children[i], &name) && name) {
+        found = title == name;
+      }
+      if (name) XFree(name);
+    }
+    if (children) XFree(children);
+  }
+  XCloseDisplay(x);
+  return found;
+}
+
+void VirtualXServer::stop() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
+}
+
+}  // namespace reliability

@@ -1,0 +1,108 @@
+// The real lavalamp with its window on a virtual X server, started from a pseudo-terminal: a
+// signal in each phase closes the window and leaves the terminal as it was; the X server going
+// away ends the run with one line, not a hang.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <tuple>
+
+#include "child_process.h"
+#include "virtual_x_server.h"
+
+namespace reliability {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string lavalamp = LAVALAMP_BINARY;
+constexpr Millis patience = 20s;
+const std::string window_title = "Attempt at a Lava Lamp Simulation";
+
+enum class Phase { dialogue, painting, animation };
+
+const char* phase_name(Phase phase) {
+  const char* names[] = {"Dialogue", "Painting", "Animation"};
+  return names[static_cast<int>(phase)];
+}
+
+class WindowFault {
+ protected:
+  // Waits, reading the terminal, until the window is on the screen or off it.
+  bool wait_for_window(TerminalChild& child, bool shown) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (x_.shows_window(window_title) != shown) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      child.pump(50ms);
+    }
+    return true;
+  }
+
+  // Starts lavalamp with its window and brings it to the phase.
+  void reach(TerminalChild& child, Phase phase) {
+    ASSERT_TRUE(child.wait_for("How many points? ", patience)) << transcript(child);
+    if (phase == Phase::dialogue) return;
+    // Enough points for seconds of painting, or one for an animation that begins at once.
+    child.type(phase == Phase::painting ? "200\n9\n" : "1\n9\n");
+    ASSERT_TRUE(wait_for_window(child, true)) << "no window" << transcript(child);
+    if (phase == Phase::animation) child.pump(1500ms);
+  }
+
+  void expect_terminal_untouched(const TerminalChild& child) {
+    EXPECT_TRUE(modes_equal(child.modes(), child.modes_at_start())) << "termios changed";
+    EXPECT_EQ(child.screen().find("\x1b[?1049h"), std::string::npos) << "the terminal was switched";
+  }
+
+  VirtualXServer x_;
+};
+
+class SignalWithTheWindow : public WindowFault,
+                            public testing::TestWithParam<std::tuple<int, Phase>> {};
+
+TEST_P(SignalWithTheWindow, ClosesTheWindowAndExitsWith128PlusTheSignal) {
+  const auto [signal_number, phase] = GetParam();
+  ASSERT_TRUE(x_.running()) << "Xvfb did not start";
+  TerminalChild child(lavalamp, 100, 40, window_environment(x_.display()));
+  reach(child, phase);
+  child.send_signal(signal_number);
+  const auto ending = child.wait_exit(patience);
+  ASSERT_TRUE(ending) << "no end after the signal" << transcript(child);
+  EXPECT_TRUE(ending->exited && ending->status == 128 + signal_number)
+      << describe(*ending) << transcript(child);
+  EXPECT_EQ(child.errors(), "");
+  EXPECT_FALSE(x_.shows_window(window_title));
+  expect_terminal_untouched(child);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reliability, SignalWithTheWindow,
+                         testing::Combine(testing::Values(SIGINT, SIGTERM, SIGHUP),
+                                          testing::Values(Phase::dialogue, Phase::painting,
+                                                          Phase::animation)),
+                         [](const testing::TestParamInfo<std::tuple<int, Phase>>& info) {
+                           return std::string(sigabbrev_np(std::get<0>(info.param))) +
+                                  phase_name(std::get<1>(info.param));
+                         });
+
+class XServerEnds : public WindowFault, public testing::TestWithParam<Phase> {};
+
+TEST_P(XServerEnds, TheRunEndsWithOneLineAndTheTerminalAsItWas) {
+  ASSERT_TRUE(x_.running()) << "Xvfb did not start";
+  TerminalChild child(lavalamp, 100, 40, window_environment(x_.display()));
+  reach(child, GetParam());
+  x_.stop();
+  // In the dialogue nothing needs the display until the answers switch to the picture.
+  if (GetParam() == Phase::dialogue) child.type("1\n9\n");
+  const auto ending = child.wait_exit(patience);
+  ASSERT_TRUE(ending) << "no end after the X server went away" << transcript(child);
+  EXPECT_TRUE(ending->exited && ending->status == 1) << describe(*ending) << transcript(child);
+  EXPECT_EQ(std::count(child.errors().begin(), child.errors().end(), '\n'), 1) << child.errors();
+  EXPECT_NE(child.errors().find("display"), std::string::npos) << child.errors();
+  expect_terminal_untouched(child);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reliability, XServerEnds,
+                         testing::Values(Phase::dialogue, Phase::painting, Phase::animation),
+                         [](const auto& info) { return std::string(phase_name(info.param)); });
+
+}  // namespace
+}  // namespace reliability
