@@ -11,8 +11,11 @@ namespace {
 
 constexpr std::string_view tool = "lavalamp-capture";
 
+// One line, whatever the arguments it quotes hold: a control character shows as '?'.
 std::string refusal(std::string_view text) {
-  return std::string(tool) + ": " + std::string(text);
+  std::string line = std::string(tool) + ": ";
+  for (const char c : text) line.push_back(static_cast<unsigned char>(c) < 0x20 ? '?' : c);
+  return line;
 }
 
 bool is_blank(char c) {
