@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "decoded_pictures.h"
 #include "tool_run.h"
 
@@ -99,6 +102,26 @@ TEST(Screenshot, RefusesAScaleOutOfRangeAndAnUnwritablePathWithoutLeavingAFile) 
   error.clear();
   EXPECT_FALSE(host::write_screenshot_png(traceable_frame(), "/nonexistent/shot.png", 1, error));
   EXPECT_EQ(error, "No such file or directory");
+}
+
+TEST(Screenshot, TakesTheNextFreeNumberInTheFolder) {
+  const std::filesystem::path folder =
+      std::filesystem::path(testing_capture::scratch_path("shots"));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "lavalamp-0001.png") << "someone else's";
+  std::ofstream(folder / "lavalamp-0003.png") << "someone else's";
+  std::string error;
+  EXPECT_EQ(host::save_numbered_screenshot(traceable_frame(), folder.string(), 5, error),
+            "lavalamp-0002.png")
+      << error;
+  EXPECT_EQ(host::save_numbered_screenshot(traceable_frame(), folder.string(), 5, error),
+            "lavalamp-0004.png")
+      << error;
+  EXPECT_EQ(testing_capture::read_png((folder / "lavalamp-0004.png").string()).width, 1600);
+  std::ifstream untouched(folder / "lavalamp-0003.png");
+  std::string text;
+  std::getline(untouched, text);
+  EXPECT_EQ(text, "someone else's");
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST(SdlKeys, TextFromNoKeyCarriesNoScanCode) {
   EXPECT_EQ(strokes[1].scan_code, 0);
 }
 
-TEST(HostKeys, AltEnterAndF11ToggleFullscreenAndNothingElseIsTheWindowsOwn) {
+TEST(HostKeys, AltEnterF11AndCtrlF5AreTheWindowsOwnAndNothingElse) {
   using host::HostCommand;
   EXPECT_EQ(host::host_command_for(key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT)),
             HostCommand::toggle_fullscreen);
@@ -84,6 +84,10 @@ TEST(HostKeys, AltEnterAndF11ToggleFullscreenAndNothingElseIsTheWindowsOwn) {
   EXPECT_EQ(host::host_command_for(key(SDL_SCANCODE_RETURN, SDLK_RETURN)), std::nullopt);
   EXPECT_EQ(host::host_command_for(key(SDL_SCANCODE_F11, SDLK_F11, KMOD_LCTRL)), std::nullopt);
   EXPECT_EQ(host::host_command_for(key(SDL_SCANCODE_F10, SDLK_F10)), std::nullopt);
+  EXPECT_EQ(host::host_command_for(key(SDL_SCANCODE_F5, SDLK_F5, KMOD_LCTRL)),
+            HostCommand::save_screenshot);
+  EXPECT_EQ(host::host_command_for(key(SDL_SCANCODE_F5, SDLK_F5)), std::nullopt)
+      << "F5 alone is the program's";
 }
 
 }  // namespace

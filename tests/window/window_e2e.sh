@@ -79,7 +79,7 @@ output_has() { grep -qF -- "$1" "$work/out"; }
 start_app() {
   rm -f "$work/in" "$work/out" "$work/err"
   mkfifo "$work/in"
-  env "$@" "$lavalamp" <"$work/in" >"$work/out" 2>"$work/err" &
+  (cd "$work" && exec env "$@" "$lavalamp" <"$work/in" >"$work/out" 2>"$work/err") &
   app_pid=$!
   exec 7>"$work/in"
   wait_until 10 "the first prompt" output_has "How many points? "
@@ -153,6 +153,15 @@ key_case() {
   xdotool key --window "$window" F11 alt+Return alt+Return F11
   sleep 0.5
   app_running || fail "a host key ended the run"
+  # Ctrl+F5 saves the emulated frame at 5 x 6, under the next free number, and says so.
+  rm -f "$work"/lavalamp-*.png
+  touch "$work/lavalamp-0001.png"
+  xdotool key --window "$window" ctrl+F5
+  wait_until 5 "the screenshot" test -s "$work/lavalamp-0002.png"
+  [ "$(identify -format '%w x %h' "$work/lavalamp-0002.png")" = "1600 x 1200" ] ||
+    fail "the screenshot is not 1600 x 1200"
+  grep -q "screenshot saved as lavalamp-0002.png" "$work/err" || fail "the screenshot was not announced"
+  app_running || fail "Ctrl+F5 ended the run"
   xdotool windowsize "$window" 1600 900
   sleep 0.5
   geometry

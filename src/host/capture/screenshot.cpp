@@ -1,5 +1,12 @@
 #include "host/capture/screenshot.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "host/capture/picture_scaling.h"
 #include "host/capture/png_writer.h"
 
@@ -13,6 +20,29 @@ bool write_screenshot_png(const pc::Frame& frame, const std::string& path, int s
     return false;
   }
   return write_indexed_png(scale_screen(frame.pixels, scale), frame.palette, path, error);
+}
+
+std::string save_numbered_screenshot(const pc::Frame& frame, const std::string& folder, int scale,
+                                     std::string& error) {
+  for (int number = 1; number <= 9999; ++number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "lavalamp-%04d.png", number);
+    const std::string path = folder.empty() ? std::string(name) : folder + "/" + name;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      error = path + ": " + std::strerror(errno);
+      return {};
+    }
+    ::close(fd);
+    if (!write_screenshot_png(frame, path, scale, error)) {
+      ::unlink(path.c_str());
+      return {};
+    }
+    return name;
+  }
+  error = "lavalamp-0001.png to lavalamp-9999.png all exist";
+  return {};
 }
 
 }  // namespace host

@@ -13,4 +13,10 @@ namespace host {
 bool write_screenshot_png(const pc::Frame& frame, const std::string& path, int scale,
                           std::string& error);
 
+// Saves the frame as lavalamp-NNNN.png in `folder`, under the first number from 0001 that no file
+// has yet; the file is claimed with an exclusive create, so two savers never share a name. Gives
+// the name used, or an empty string with the reason in `error`.
+std::string save_numbered_screenshot(const pc::Frame& frame, const std::string& folder, int scale,
+                                     std::string& error);
+
 }  // namespace host

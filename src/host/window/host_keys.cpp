@@ -9,6 +9,7 @@ std::optional<HostCommand> host_command_for(const SDL_Keysym& key) {
   const bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
   if (enter && alt && !ctrl && !gui) return HostCommand::toggle_fullscreen;
   if (key.sym == SDLK_F11 && !alt && !ctrl && !gui) return HostCommand::toggle_fullscreen;
+  if (key.sym == SDLK_F5 && ctrl && !alt && !gui) return HostCommand::save_screenshot;
   return std::nullopt;
 }
 

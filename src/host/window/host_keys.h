@@ -11,6 +11,7 @@ namespace host {
 
 enum class HostCommand {
   toggle_fullscreen,  // Alt+Enter, F11
+  save_screenshot,    // Ctrl+F5
 };
 
 // The command a key press gives, if it is one of the window's own combinations.

@@ -10,6 +10,9 @@
 
 #include "host/window/window_scaling.h"
 #include "host/window/x11_connection.h"
+#ifdef LAVALAMP_HAVE_SCREENSHOTS
+#include "host/capture/screenshot.h"
+#endif
 
 namespace host {
 namespace {
@@ -201,7 +204,26 @@ void WindowFrontEnd::perform(HostCommand command) {
       SDL_SetWindowFullscreen(window_.get(), fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
       break;
     }
+    case HostCommand::save_screenshot:
+      save_screenshot();
+      break;
   }
+}
+
+// The emulated frame as it is now, 5 times wide and 6 times tall (1600 x 1200), beside the user.
+void WindowFrontEnd::save_screenshot() {
+#ifdef LAVALAMP_HAVE_SCREENSHOTS
+  machine_.latest_frame(*frame_);
+  std::string error;
+  const std::string name = save_numbered_screenshot(*frame_, ".", 5, error);
+  if (name.empty()) {
+    std::fprintf(stderr, "lavalamp: no screenshot saved: %s\n", error.c_str());
+  } else {
+    std::fprintf(stderr, "lavalamp: screenshot saved as %s\n", name.c_str());
+  }
+#else
+  std::fputs("lavalamp: this build cannot save screenshots (no libpng)\n", stderr);
+#endif
 }
 
 void WindowFrontEnd::press(pc::Keystroke key) {

@@ -50,6 +50,7 @@ class WindowFrontEnd final : public pc::DisplayHost {
   void handle_window_event(const SDL_WindowEvent& event);
   // The window's own key combinations.
   void perform(HostCommand command);
+  void save_screenshot();
   void press(pc::Keystroke key);
   void draw();
   [[noreturn]] void end_by_signal(int signal_number);
