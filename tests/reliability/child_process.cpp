@@ -204,9 +204,9 @@ std::string transcript(const TerminalChild& child) {
   return "\n--- stderr:\n" + child.errors() + "\n--- end of the screen:\n" + shown;
 }
 
-std::optional<Ending> run_with_descriptors(const std::string& program, int in, int out, int err,
-                                           Millis timeout) {
-  Environment env(terminal_environment());
+pid_t spawn_with_descriptors(const std::string& program, int in, int out, int err,
+                             const std::vector<std::string>& environment) {
+  Environment env(environment);
   const pid_t pid = fork();
   if (pid == 0) {
     const int wanted[3] = {in, out, err};
@@ -219,7 +219,11 @@ std::optional<Ending> run_with_descriptors(const std::string& program, int in, i
     }
     exec_child(program, env.pointers.data());
   }
-  if (pid < 0) return std::nullopt;
+  return pid;
+}
+
+std::optional<Ending> wait_for_ending(pid_t pid, Millis timeout) {
+  if (pid <= 0) return std::nullopt;
   const auto deadline = Clock::now() + timeout;
   while (Clock::now() < deadline) {
     if (auto ending = reap(pid, false)) return ending;
@@ -233,6 +237,29 @@ std::optional<Ending> run_with_descriptors(const std::string& program, int in, i
 bool modes_equal(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+Pipe::Pipe() {
+  if (pipe2(fds_, O_CLOEXEC) != 0) fds_[0] = fds_[1] = -1;
+}
+
+Pipe::~Pipe() {
+  close_end(0);
+  close_end(1);
+}
+
+void Pipe::close_end(int end) {
+  if (fds_[end] >= 0) ::close(fds_[end]);
+  fds_[end] = -1;
+}
+
+std::string Pipe::drain() {
+  std::string text;
+  char buffer[4096];
+  fcntl(fds_[0], F_SETFL, O_NONBLOCK);
+  for (ssize_t n; (n = ::read(fds_[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(n));
+  return text;
 }
 
 }  // namespace reliability

@@ -73,11 +73,32 @@ class TerminalChild {
 // What the child said on standard error and the end of what it showed, for a failure message.
 std::string transcript(const TerminalChild& child);
 
-// Runs the program with the given descriptors as its standard input, output and error (-1:
-// closed); gives its ending, or nullopt after the timeout (the child is then killed).
-std::optional<Ending> run_with_descriptors(const std::string& program, int in, int out, int err,
-                                           Millis timeout);
+// Starts the program with the given descriptors as its standard input, output and error (-1:
+// closed).
+pid_t spawn_with_descriptors(const std::string& program, int in, int out, int err,
+                             const std::vector<std::string>& environment = terminal_environment());
+// The child's ending, or nullopt after the timeout (the child is then killed).
+std::optional<Ending> wait_for_ending(pid_t pid, Millis timeout);
 
 bool modes_equal(const termios& a, const termios& b);
+
+// A pipe whose ends close with it, or earlier one by one.
+class Pipe {
+ public:
+  Pipe();
+  ~Pipe();
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+  int read_end() const { return fds_[0]; }
+  int write_end() const { return fds_[1]; }
+  void close_read_end() { close_end(0); }
+  void close_write_end() { close_end(1); }
+  // What the pipe holds now, without waiting for more.
+  std::string drain();
+
+ private:
+  void close_end(int end);
+  int fds_[2] = {-1, -1};
+};
 
 }  // namespace reliability

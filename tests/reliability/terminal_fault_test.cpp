@@ -222,38 +222,17 @@ INSTANTIATE_TEST_SUITE_P(Reliability, HungUp, testing::Values(Phase::dialogue, P
                                                                             : "InTheAnimation");
                          });
 
-struct Pipe {
-  Pipe() {
-    if (pipe2(fds, O_CLOEXEC) != 0) fds[0] = fds[1] = -1;
-  }
-  ~Pipe() {
-    for (int fd : fds)
-      if (fd >= 0) ::close(fd);
-  }
-  void close(int end) {
-    ::close(fds[end]);
-    fds[end] = -1;
-  }
-  std::string drain() {
-    std::string text;
-    char buffer[4096];
-    fcntl(fds[0], F_SETFL, O_NONBLOCK);
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-    return text;
-  }
-  int fds[2];
-};
-
 TEST(OutputThatIsNoTerminal, APipeClosedEarlyOrAClosedOutputIsRefusedInOneLine) {
   for (const bool closed_output : {false, true}) {
     SCOPED_TRACE(closed_output ? "standard output closed" : "a pipe closed by its reader");
     Pipe output, errors;
-    output.close(0);  // no one will read what is written
+    output.close_read_end();  // no one will read what is written
     const int null_input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    const auto ending = run_with_descriptors(
-        lavalamp, null_input, closed_output ? -1 : output.fds[1], errors.fds[1], patience);
+    const pid_t child = spawn_with_descriptors(
+        lavalamp, null_input, closed_output ? -1 : output.write_end(), errors.write_end());
     ::close(null_input);
-    errors.close(1);
+    errors.close_write_end();
+    const auto ending = wait_for_ending(child, patience);
     ASSERT_TRUE(ending) << "no end";
     EXPECT_TRUE(ending->exited && ending->status == 1) << describe(*ending);
     const std::string said = errors.drain();

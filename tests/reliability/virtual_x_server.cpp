@@ -55,29 +55,63 @@ VirtualXServer::~VirtualXServer() {
   stop();
 }
 
-bool VirtualXServer::shows_window(const std::string& title) const {
-  if (!running()) return false;
-  // A connection only for the look: none is open when the server is stopped.
-  Display* x = XOpenDisplay(display_.c_str());
-  if (!x) return false;
-  XSetErrorHandler(&ignore_x_error);
-  bool found = false;
+namespace {
+
+// The mapped top-level window of this title, 0 when there is none.
+Window find_window(Display* x, const std::string& title) {
+  Window found = 0;
   Window root, parent, *children = nullptr;
   unsigned count = 0;
-  if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
-    for (unsigned i = 0; i < count && !found; ++i) {
-      XWindowAttributes attributes{};
-      char* name = nullptr;
-      if (XGetWindowAttributes(x, children[i], &attributes) && attributes.map_state == IsViewable &&
-          XFetchName(x, children[i], &name) && name) {
-        found = title == name;
-      }
-      if (name) XFree(name);
+  if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) return 0;
+  for (unsigned i = 0; i < count && !found; ++i) {
+    XWindowAttributes attributes{};
+    char* name = nullptr;
+    if (XGetWindowAttributes(x, children[i], &attributes) && attributes.map_state == IsViewable &&
+        XFetchName(x, children[i], &name) && name && title == name) {
+      found = children[i];
     }
-    if (children) XFree(children);
+    if (name) XFree(name);
   }
-  XCloseDisplay(x);
+  if (children) XFree(children);
   return found;
+}
+
+// A connection only for one look or one key: none stays open to see the server stopped.
+template <typename F>
+bool with_connection(const std::string& display, F&& use) {
+  Display* x = XOpenDisplay(display.c_str());
+  if (!x) return false;
+  XSetErrorHandler(&ignore_x_error);
+  const bool result = use(x);
+  XCloseDisplay(x);
+  return result;
+}
+
+}  // namespace
+
+bool VirtualXServer::shows_window(const std::string& title) const {
+  return running() &&
+         with_connection(display_, [&](Display* x) { return find_window(x, title) != 0; });
+}
+
+bool VirtualXServer::press_key(const std::string& title, const char* key_name) const {
+  return running() && with_connection(display_, [&](Display* x) {
+           const Window window = find_window(x, title);
+           if (!window) return false;
+           XKeyEvent key{};
+           key.display = x;
+           key.window = window;
+           key.root = DefaultRootWindow(x);
+           key.same_screen = True;
+           key.keycode = XKeysymToKeycode(x, XStringToKeysym(key_name));
+           for (const int type : {KeyPress, KeyRelease}) {
+             key.type = type;
+             XSendEvent(x, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
+                        reinterpret_cast<XEvent*>(&key));
+           }
+           XSync(x, False);
+           return true;
+         });
 }
 
 void VirtualXServer::stop() {

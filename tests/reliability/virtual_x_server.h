@@ -21,6 +21,8 @@ class VirtualXServer {
   const std::string& display() const { return display_; }
   // Whether a mapped top-level window of this title is on the screen.
   bool shows_window(const std::string& title) const;
+  // A key pressed and released in the window of this title; false when there is none.
+  bool press_key(const std::string& title, const char* key_name) const;
   // The server goes away, as when the session ends.
   void stop();
 

@@ -3,8 +3,10 @@
 // away ends the run with one line, not a hang.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <csignal>
 #include <string>
+#include <thread>
 #include <tuple>
 
 #include "child_process.h"
@@ -103,6 +105,29 @@ TEST_P(XServerEnds, TheRunEndsWithOneLineAndTheTerminalAsItWas) {
 INSTANTIATE_TEST_SUITE_P(Reliability, XServerEnds,
                          testing::Values(Phase::dialogue, Phase::painting, Phase::animation),
                          [](const auto& info) { return std::string(phase_name(info.param)); });
+
+TEST(OutputThatIsNoTerminal, WithTheWindowAPipeClosedEarlyEndsTheRunNonzeroAtTheFarewell) {
+  VirtualXServer x;
+  ASSERT_TRUE(x.running()) << "Xvfb did not start";
+  Pipe input, output, errors;
+  output.close_read_end();  // the reader is gone before the title is written
+  const pid_t child = spawn_with_descriptors(lavalamp, input.read_end(), output.write_end(),
+                                             errors.write_end(), window_environment(x.display()));
+  input.close_read_end();
+  output.close_write_end();
+  errors.close_write_end();
+  ASSERT_EQ(::write(input.write_end(), "1\n9\n", 4), 4);
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  while (!x.shows_window(window_title) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(x.press_key(window_title, "Escape")) << "no window to press a key in";
+  const auto ending = wait_for_ending(child, patience);
+  ASSERT_TRUE(ending) << "no end";
+  // The dialogue and the farewell went nowhere: the run says so instead of claiming success.
+  EXPECT_TRUE(ending->exited && ending->status != 0) << describe(*ending);
+  const std::string said = errors.drain();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
 
 }  // namespace
 }  // namespace reliability
