@@ -49,7 +49,8 @@ hz=$(getconf CLK_TCK)
 # One run in tmux with the given COLORTERM; prints its figures with the given suffix.
 measure_terminal() {
   local colorterm=$1 suffix=$2
-  t new-session -d -s measure -x 160 -y 50 "COLORTERM=$colorterm exec $lavalamp"
+  t new-session -d -s measure -x 160 -y 50 \
+    "LAVALAMP_DISPLAY=terminal COLORTERM=$colorterm exec $lavalamp"
   local pid
   pid=$(t list-panes -t measure -F '#{pane_pid}')
   wait_for "How many points?"

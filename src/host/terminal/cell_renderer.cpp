@@ -165,48 +165,23 @@ void CellRenderer::render(const pc::Frame& frame, std::string& out) {
   // The terminal's colours as far as this frame has set them; whatever came before is not relied
   // on.
   std::uint32_t foreground = unknown_colour, background = unknown_colour;
-  auto colour_cost = [&](bool fore, std::uint32_t code, int index) {
-    return (fore ? foreground : background) == code ? 0 : 6 + parameters_[index].size;
-  };
-  // "\x1b[38;Pm", "\x1b[48;Qm" or both in one sequence.
-  auto set_colours = [&](int fore_index, int back_index) {
-    const bool fore = fore_index >= 0 && foreground != codes_[fore_index];
-    const bool back = back_index >= 0 && background != codes_[back_index];
-    if (!fore && !back) return;
+  // What setting one colour takes: "\x1b[38;" or "\x1b[48;", the parameters, "m".
+  const auto colour_bytes = [this](int index) { return 6 + parameters_[index].size; };
+  // "\x1b[38;Pm", "\x1b[48;Qm" or both in one sequence, for the sides given (index >= 0).
+  const auto put_colours = [this](char* p, int fore_index, int back_index) {
     p = put(p, "\x1b[");
-    if (fore) {
+    if (fore_index >= 0) {
       p = put(p, "38;");
       std::memcpy(p, parameters_[fore_index].text, sizeof parameters_[fore_index].text);
       p += parameters_[fore_index].size;
-      foreground = codes_[fore_index];
     }
-    if (back) {
-      p = fore ? put(p, ";48;") : put(p, "48;");
+    if (back_index >= 0) {
+      p = fore_index >= 0 ? put(p, ";48;") : put(p, "48;");
       std::memcpy(p, parameters_[back_index].text, sizeof parameters_[back_index].text);
       p += parameters_[back_index].size;
-      background = codes_[back_index];
     }
     *p++ = 'm';
-  };
-  // The bytes that redraw an unchanged cell with the colours as they are, or -1 when it needs
-  // another colour.
-  auto redraw_cost = [&](std::uint32_t upper, std::uint32_t lower) {
-    if (upper == lower) return background == upper ? 1 : foreground == upper ? 3 : -1;
-    if ((foreground == upper && background == lower) ||
-        (foreground == lower && background == upper))
-      return 3;
-    return -1;
-  };
-  auto redraw = [&](std::uint32_t upper, std::uint32_t lower) {
-    if (upper == lower) {
-      if (background == upper) {
-        *p++ = ' ';
-      } else {
-        p = put(p, full_block);
-      }
-    } else {
-      p = foreground == upper ? put(p, upper_half) : put(p, lower_half);
-    }
+    return p;
   };
 
   for (int r = 0; r < layout_.rows; ++r) {
@@ -252,14 +227,26 @@ void CellRenderer::render(const pc::Frame& frame, std::string& out) {
         const int forward = gap == 1 ? 3 : 3 + digits(unsigned(gap));
         int again = 0;
         for (int g = cursor; g < c && again >= 0 && again <= forward; ++g) {
-          const int cost = redraw_cost(static_cast<std::uint32_t>(drawn[g] >> 32),
-                                       static_cast<std::uint32_t>(drawn[g]));
-          again = cost < 0 ? -1 : again + cost;
+          const auto u = static_cast<std::uint32_t>(drawn[g] >> 32);
+          const auto l = static_cast<std::uint32_t>(drawn[g]);
+          const bool blank = u == l && background == u;
+          const bool drawable = blank || (u == l && foreground == u) ||
+                                (foreground == u && background == l) ||
+                                (foreground == l && background == u);
+          again = drawable ? again + (blank ? 1 : 3) : -1;
         }
         if (again >= 0 && again <= forward) {
-          for (int g = cursor; g < c; ++g)
-            redraw(static_cast<std::uint32_t>(drawn[g] >> 32),
-                   static_cast<std::uint32_t>(drawn[g]));
+          for (int g = cursor; g < c; ++g) {
+            const auto u = static_cast<std::uint32_t>(drawn[g] >> 32);
+            const auto l = static_cast<std::uint32_t>(drawn[g]);
+            if (u == l && background == u) {
+              *p++ = ' ';
+            } else if (u == l) {
+              p = put(p, full_block);
+            } else {
+              p = put(p, foreground == u ? upper_half : lower_half);
+            }
+          }
         } else {
           p = put(p, "\x1b[");
           if (gap > 1) p = put_number(p, unsigned(gap));
@@ -277,28 +264,32 @@ void CellRenderer::render(const pc::Frame& frame, std::string& out) {
 
       if (upper == lower) {
         // A blank in the background colour or a full block in the foreground colour.
-        const int blank = 1 + colour_cost(false, lower, lower_index);
-        const int block = 3 + colour_cost(true, upper, upper_index);
+        const int blank = 1 + (background == lower ? 0 : colour_bytes(lower_index));
+        const int block = 3 + (foreground == upper ? 0 : colour_bytes(upper_index));
         if (blank <= block) {
-          set_colours(-1, lower_index);
+          if (background != lower) p = put_colours(p, -1, lower_index);
+          background = lower;
           *p++ = ' ';
         } else {
-          set_colours(upper_index, -1);
+          if (foreground != upper) p = put_colours(p, upper_index, -1);
+          foreground = upper;
           p = put(p, full_block);
         }
       } else {
         // The upper half in the foreground, or the lower half: whichever keeps more colours.
-        const int upper_cost =
-            colour_cost(true, upper, upper_index) + colour_cost(false, lower, lower_index);
-        const int lower_cost =
-            colour_cost(true, lower, lower_index) + colour_cost(false, upper, upper_index);
-        if (upper_cost <= lower_cost) {
-          set_colours(upper_index, lower_index);
-          p = put(p, upper_half);
-        } else {
-          set_colours(lower_index, upper_index);
-          p = put(p, lower_half);
-        }
+        const int upper_cost = (foreground == upper ? 0 : colour_bytes(upper_index)) +
+                               (background == lower ? 0 : colour_bytes(lower_index));
+        const int lower_cost = (foreground == lower ? 0 : colour_bytes(lower_index)) +
+                               (background == upper ? 0 : colour_bytes(upper_index));
+        const bool upper_half_up = upper_cost <= lower_cost;
+        const int fore_index = upper_half_up ? upper_index : lower_index;
+        const int back_index = upper_half_up ? lower_index : upper_index;
+        const int fore_change = foreground != codes_[fore_index] ? fore_index : -1;
+        const int back_change = background != codes_[back_index] ? back_index : -1;
+        if (fore_change >= 0 || back_change >= 0) p = put_colours(p, fore_change, back_change);
+        foreground = codes_[fore_index];
+        background = codes_[back_index];
+        p = put(p, upper_half_up ? upper_half : lower_half);
       }
     }
   }
