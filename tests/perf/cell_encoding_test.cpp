@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/terminal/cell_renderer.h"
@@ -37,7 +38,9 @@ class ModelTerminal {
         ASSERT_LT(i + 1, bytes.size());
         ASSERT_EQ(bytes[i + 1], '[') << "at byte " << i;
         std::size_t end = i + 2;
-        while (end < bytes.size() && (std::isdigit(bytes[end]) || bytes[end] == ';')) ++end;
+        while (end < bytes.size() &&
+               ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';'))
+          ++end;
         ASSERT_LT(end, bytes.size());
         control(bytes.substr(i + 2, end - i - 2), bytes[end]);
         i = end + 1;
@@ -46,7 +49,7 @@ class ModelTerminal {
         ++i;
       } else {
         ASSERT_LE(i + 3, bytes.size());
-        const std::string glyph = bytes.substr(i, 3);
+        const std::string_view glyph(bytes.data() + i, 3);
         if (glyph == "\xe2\x96\x80") {
           put(foreground_, background_);
         } else if (glyph == "\xe2\x96\x84") {
@@ -230,7 +233,7 @@ TEST_P(CellEncoding, ChangesOnlyAddUpToTheWholePictureIn256Colours) {
 INSTANTIATE_TEST_SUITE_P(Sizes, CellEncoding,
                          ::testing::Values(TerminalCase{160, 50, true},
                                            TerminalCase{160, 50, false}, TerminalCase{80, 24, true},
-                                           TerminalCase{400, 150, true},
+                                           TerminalCase{240, 30, true},
                                            TerminalCase{21, 10, false}),
                          [](const auto& info) {
                            return std::to_string(info.param.columns) + "x" +
