@@ -127,7 +127,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!bandwidth || dialogue_answer(*bandwidth) != o.bandwidth)
     fail("bandwidth not read as the dialogue");
 
+  // A file named "-h" can only be written "--png=-h": standing alone it asks for help.
+  const bool spaced_is_help = o.png_path == "-h" || o.gif_path == "-h";
   for (const bool with_equals : {true, false}) {
+    if (!with_equals && spaced_is_help) continue;
     const host::CaptureArguments again = parse(written_out(o, with_equals));
     if (again.outcome != Outcome::run || !same(again.options, o))
       fail(with_equals ? "--name=value written out reads otherwise"

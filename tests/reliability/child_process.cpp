@@ -75,6 +75,11 @@ std::vector<std::string> window_environment(const std::string& display) {
   env.erase(std::find(env.begin(), env.end(), "LAVALAMP_DISPLAY=terminal"));
   env.push_back("LAVALAMP_DISPLAY=window");
   env.push_back("DISPLAY=" + display);
+  // In an AddressSanitizer build: what SDL's system libraries (D-Bus, the X and GL drivers) keep
+  // until exit, unloaded before the leak check can name them, is not lavalamp's to free. The
+  // last setting of an option wins.
+  for (auto& entry : env)
+    if (entry.starts_with("ASAN_OPTIONS=")) entry += ":detect_leaks=0";
   return env;
 }
 
