@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/window/sdl_handles.h"
+#include "host/window/software_scaler.h"
 #include "host/window/window_scaling.h"
 #include "pc/machine.h"
 
@@ -31,13 +32,18 @@ class WindowPicture {
   explicit WindowPicture(SdlRenderer renderer);
   void upload(const pc::Frame& frame);
   bool ensure_textures(PixelSize factors);
+  // Without a GPU: both scaling steps on the CPU into one texture of the picture's size.
+  bool draw_in_software(const pc::Frame& frame, PixelRect picture);
 
   SdlRenderer renderer_;
   PixelSize max_texture_;
   bool has_targets_ = false;
-  SdlTexture screen_;  // 320 x 200, filled from the frame
-  SdlTexture scaled_;  // a whole multiple of it
+  bool software_ = false;  // SDL's software renderer
+  SdlTexture screen_;      // 320 x 200, filled from the frame
+  SdlTexture scaled_;      // a whole multiple of it
   PixelSize scaled_factors_;
+  SdlTexture picture_texture_;  // the whole picture, for the software renderer
+  SoftwareScaler scaler_;
   std::array<std::uint32_t, 256> colours_{};
 };
 
