@@ -3,12 +3,13 @@
 #include <cstring>
 
 #include "hw/dos.h"
+#include "runtime/number_notation.h"
 
 namespace runtime {
 namespace {
 
 constexpr const char* host_line_break = "\n";
-constexpr int end_of_input = -1;
+constexpr int end_of_input = end_of_text;
 constexpr char ctrl_z = 0x1A;  // the DOS end-of-file mark
 
 struct OutputStream {
@@ -62,16 +63,11 @@ void unread_char(int c) {
   if (c != end_of_input) --input.position;
 }
 
-bool is_blank(int c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-int digit_value(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return 99;
-}
+// Standard input as the number reader takes it.
+struct InputCharacters {
+  int next() { return next_char(); }
+  void unread(int c) { unread_char(c); }
+};
 
 }  // namespace
 
@@ -104,43 +100,8 @@ void console_read_int(std::int16_t* target) {
   if (input.failed) return;
   console_flush();
 
-  int c = next_char();
-  while (is_blank(c)) c = next_char();
-
-  bool negative = false;
-  if (c == '+' || c == '-') {
-    negative = c == '-';
-    c = next_char();
-  }
-
-  int base = 10;
-  bool have_digit = false;
-  if (c == '0') {
-    have_digit = true;
-    c = next_char();
-    if (c == 'x' || c == 'X') {
-      base = 16;
-      have_digit = false;  // "0x" needs a hexadecimal digit after it
-      c = next_char();
-    } else {
-      base = 8;
-    }
-  }
-
-  std::uint32_t value = 0;
-  while (c != end_of_input && digit_value(c) < base) {
-    value = value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(digit_value(c));
-    have_digit = true;
-    c = next_char();
-  }
-  unread_char(c);
-
-  if (!have_digit) {
-    input.failed = true;
-    return;
-  }
-  if (negative) value = 0u - value;
-  *target = static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+  InputCharacters characters;
+  if (!read_number(characters, target)) input.failed = true;
 }
 
 bool console_input_failed() {

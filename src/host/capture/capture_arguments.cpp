@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "host/capture/picture_scaling.h"
+#include "runtime/number_notation.h"
 #include "sim/run_parameters.h"
 
 namespace host {
@@ -18,47 +19,28 @@ std::string refusal(std::string_view text) {
   return line;
 }
 
-bool is_blank(char c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-int digit_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return 99;
-}
-
-// A number as the program's dialogue reads it (an optional sign, "0x" for hexadecimal, a leading
-// 0 for octal, digits wrapping in 32 bits, the low 16 kept), so that an answer given here means
-// what it means typed at the prompt. Here the whole argument must be that one number.
-std::optional<std::int16_t> dialogue_number(std::string_view text) {
+// An argument's characters, for the dialogue's number reader.
+struct ArgumentCharacters {
+  std::string_view text;
   std::size_t at = 0;
-  while (at < text.size() && is_blank(text[at])) ++at;
-  bool negative = false;
-  if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
-  int base = 10;
-  bool have_digit = false;
-  if (at < text.size() && text[at] == '0') {
-    ++at;
-    have_digit = true;
-    base = 8;
-    if (at < text.size() && (text[at] == 'x' || text[at] == 'X')) {
-      ++at;
-      have_digit = false;
-      base = 16;
-    }
+  int next() {
+    return at < text.size() ? static_cast<unsigned char>(text[at++]) : runtime::end_of_text;
   }
-  std::uint32_t value = 0;
-  for (; at < text.size() && digit_value(text[at]) < base; ++at) {
-    value = value * static_cast<std::uint32_t>(base) +
-            static_cast<std::uint32_t>(digit_value(text[at]));
-    have_digit = true;
+  void unread(int c) {
+    if (c != runtime::end_of_text) --at;
   }
-  while (at < text.size() && is_blank(text[at])) ++at;
-  if (!have_digit || at != text.size()) return std::nullopt;
-  if (negative) value = 0u - value;
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+};
+
+// A number as the program's dialogue reads it, so that an answer given here means what it means
+// typed at the prompt. Here the whole argument must be that one number.
+std::optional<std::int16_t> dialogue_number(std::string_view text) {
+  ArgumentCharacters characters{text};
+  std::int16_t value = 0;
+  if (!runtime::read_number(characters, &value)) return std::nullopt;
+  int after = characters.next();
+  while (runtime::is_number_blank(after)) after = characters.next();
+  if (after != runtime::end_of_text) return std::nullopt;
+  return value;
 }
 
 // A plain decimal number within [low, high], the whole argument.
