@@ -25,6 +25,7 @@
 #include "lamp_picture.h"
 #include "pc/crt_timing.h"
 #include "pc/machine.h"
+#include "sim/palette.h"
 #include "sim/program.h"
 
 namespace {
@@ -166,7 +167,7 @@ int main(int argc, char** argv) {
   }
   const double span = double(steps.back().time - steps.front().time) * 1e-9;
   const double rate = double(steps.size() - 1) / span;
-  const double nominal = pc::crt::frames_per_second / 4;
+  const double nominal = pc::crt::frames_per_second / sim::retraces_per_step;
   std::int64_t max_display = 0, max_emulated = 0, min_display = 1 << 30;
   for (std::size_t i = 1; i < steps.size(); ++i) {
     const std::int64_t d = steps[i].display_frame - steps[i - 1].display_frame;

@@ -13,7 +13,7 @@
 
 #include "dialogue_notation.h"
 #include "host/capture/capture_arguments.h"
-#include "host/capture/picture_scaling.h"
+#include "image/picture_scaling.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (o.bandwidth == 0) fail("a bandwidth of 0");
   if (o.steps < 0 || o.steps > host::max_capture_steps) fail("steps out of range");
   if (o.time && (*o.time < 0 || *o.time > host::max_capture_time)) fail("time out of range");
-  if (o.scale && (*o.scale < host::min_picture_scale || *o.scale > host::max_picture_scale))
+  if (o.scale && (*o.scale < image::min_picture_scale || *o.scale > image::max_picture_scale))
     fail("scale out of range");
   if (o.png_path.empty() && o.gif_path.empty()) fail("runs with nothing to write");
   if (o.png_path == o.gif_path) fail("one file for both pictures");

@@ -1,36 +1,27 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (fuzzer, address and undefined-behaviour sanitizers) and
-# runs each for a bounded time over its seed corpus. Fails on any finding.
+# Builds the libFuzzer targets (CMake preset fuzz: clang with the fuzzer, address and
+# undefined-behaviour sanitizers) and runs each for a bounded time over its seed corpus. Fails on any finding.
 #   FUZZ_SECONDS   time per target (default 60)
 #   FUZZ_BUILD_DIR where binaries, the grown corpus and findings go (default build/fuzz)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
 out=${FUZZ_BUILD_DIR:-build/fuzz}
-cxx=${FUZZ_CXX:-clang++}
 mkdir -p "$out"
 
-flags=(-std=c++20 -O1 -g -Wall -Wextra -ffp-contract=off -fno-omit-frame-pointer
-       -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -Isrc)
-
-# name: the sources the target needs besides its own file
-declare -A sources=(
-  [console_read_int]="src/runtime/console.cpp $(ls src/pc/*.cpp | tr '\n' ' ')"
-)
-targets=(console_read_int)
-# The capture tool's command line, when the tool is there.
-if [ -f src/host/capture/capture_arguments.cpp ]; then
-  sources[capture_arguments]="src/host/capture/capture_arguments.cpp src/sim/run_parameters.cpp"
-  targets+=(capture_arguments)
-fi
+echo "== building the fuzzers (preset fuzz)"
+cmake --preset fuzz -B "$out" >/dev/null
+cmake --build "$out"
+targets=()
+for source in fuzz/*_fuzzer.cpp; do
+  name=$(basename "$source" _fuzzer.cpp)
+  [ -x "$out/fuzz/${name}_fuzzer" ] && targets+=("$name")
+done
 
 status=0
 summary=()
 for target in "${targets[@]}"; do
-  binary="$out/${target}_fuzzer"
-  echo "== building $binary"
-  # shellcheck disable=SC2086
-  "$cxx" "${flags[@]}" "fuzz/${target}_fuzzer.cpp" ${sources[$target]} -o "$binary"
+  binary="$out/fuzz/${target}_fuzzer"
 
   work="$out/corpus/$target" findings="$out/findings/$target"
   rm -rf "$findings"

@@ -6,6 +6,9 @@ namespace pc {
 
 class Machine;
 
+// The machine bound to the calling thread; aborts when there is none.
+Machine& bound_machine();
+
 class BusBinding {
  public:
   explicit BusBinding(Machine& machine);

@@ -103,15 +103,19 @@ class Machine {
   // palette is published.
   void set_retrace_listener(std::function<void(std::int64_t frame)> listener);
 
-  // --- for tests ---
+  // --- inspection: the hardware's state and traffic as a debugger sees them ---
+  // The units themselves. Reading them from another thread while the program runs is safe for
+  // video memory (its bytes are atomic) and the retrace count; the DAC and the console belong to
+  // the program's thread.
   VgaDac& dac() { return dac_; }
   VideoMemory& video_memory() { return vram_; }
   ConsoleDevice& console() { return *console_; }
+  // The retraces the program has seen begin.
+  std::int64_t retraces_seen() const { return retraces_seen_.load(std::memory_order_acquire); }
+  // Records every port access, in order.
   void set_port_trace(std::vector<PortAccess>* trace) { trace_ = trace; }
   // Records the linear address of every byte the program stores into memory.
   void set_store_trace(std::vector<std::uint32_t>* trace) { store_trace_ = trace; }
-  // The retraces the program has seen begin.
-  std::int64_t retraces_seen() const { return retraces_seen_.load(std::memory_order_acquire); }
 
  private:
   static constexpr std::uint32_t graphics_window_base = 0xA0000;

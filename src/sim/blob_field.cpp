@@ -24,8 +24,8 @@ void scatter_blobs(Blob* blobs, std::int16_t blob_count) {
 // Every point is visited afresh for every pixel: the painting takes time in proportion to the
 // number of points, and the picture grows row by row on the screen.
 void render_field(const Blob* blobs, std::int16_t blob_count, std::int16_t bandwidth) {
-  for (std::int32_t row = 0; row < 199; ++row) {
-    for (std::int32_t column = 0; column < 319; ++column) {
+  for (std::int32_t row = 0; row < field_rows; ++row) {
+    for (std::int32_t column = 0; column < field_columns; ++column) {
       double sum = +0.0;
       for (std::int32_t i = 0; i < blob_count; ++i) {
         const std::int32_t dx = column - blobs[i].x;

@@ -17,6 +17,11 @@ struct [[gnu::packed]] Blob {
 };
 static_assert(sizeof(Blob) == 9);
 
+// The field covers columns 0..318 of rows 0..198; column 319 and row 199 keep what the mode
+// switch left there, index 0.
+inline constexpr std::int32_t field_columns = 319;
+inline constexpr std::int32_t field_rows = 199;
+
 inline constexpr std::int16_t max_blob_count = 7281;  // 7281 * 9 = 65529 bytes
 static_assert(max_blob_count * sizeof(Blob) <= 0xFFFF);
 static_assert((max_blob_count + 1) * sizeof(Blob) > 0xFFFF);

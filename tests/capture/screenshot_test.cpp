@@ -1,5 +1,5 @@
 // The screenshot a front end saves: an 8-bit paletted PNG of the frame at a whole scale.
-#include "host/capture/screenshot.h"
+#include "image/screenshot.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -43,7 +43,7 @@ TEST_P(Screenshot, RepeatsColumnsSTimesAndRowsEvenlyToFourByThree) {
   const pc::Frame frame = traceable_frame();
   const std::string path = testing_capture::scratch_path("shot.png");
   std::string error;
-  ASSERT_TRUE(host::write_screenshot_png(frame, path, scale, error)) << error;
+  ASSERT_TRUE(image::write_screenshot_png(frame, path, scale, error)) << error;
 
   const auto png = testing_capture::read_png(path);
   ASSERT_TRUE(png.read);
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Scales, Screenshot, ::testing::Values(1, 2, 3, 5));
 TEST(Screenshot, ScaleFiveIsSixTimesTallEveryRow) {
   const std::string path = testing_capture::scratch_path("shot.png");
   std::string error;
-  ASSERT_TRUE(host::write_screenshot_png(traceable_frame(), path, 5, error)) << error;
+  ASSERT_TRUE(image::write_screenshot_png(traceable_frame(), path, 5, error)) << error;
   const auto png = testing_capture::read_png(path);
   ASSERT_EQ(png.width, 1600);
   ASSERT_EQ(png.height, 1200);
@@ -96,11 +96,11 @@ TEST(Screenshot, ScaleFiveIsSixTimesTallEveryRow) {
 TEST(Screenshot, RefusesAScaleOutOfRangeAndAnUnwritablePathWithoutLeavingAFile) {
   std::string error;
   const std::string path = testing_capture::scratch_path("shot.png");
-  EXPECT_FALSE(host::write_screenshot_png(traceable_frame(), path, 0, error));
+  EXPECT_FALSE(image::write_screenshot_png(traceable_frame(), path, 0, error));
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(testing_capture::file_exists(path));
   error.clear();
-  EXPECT_FALSE(host::write_screenshot_png(traceable_frame(), "/nonexistent/shot.png", 1, error));
+  EXPECT_FALSE(image::write_screenshot_png(traceable_frame(), "/nonexistent/shot.png", 1, error));
   EXPECT_EQ(error, "No such file or directory");
 }
 
@@ -111,10 +111,10 @@ TEST(Screenshot, TakesTheNextFreeNumberInTheFolder) {
   std::ofstream(folder / "lavalamp-0001.png") << "someone else's";
   std::ofstream(folder / "lavalamp-0003.png") << "someone else's";
   std::string error;
-  EXPECT_EQ(host::save_numbered_screenshot(traceable_frame(), folder.string(), 5, error),
+  EXPECT_EQ(image::save_numbered_screenshot(traceable_frame(), folder.string(), 5, error),
             "lavalamp-0002.png")
       << error;
-  EXPECT_EQ(host::save_numbered_screenshot(traceable_frame(), folder.string(), 5, error),
+  EXPECT_EQ(image::save_numbered_screenshot(traceable_frame(), folder.string(), 5, error),
             "lavalamp-0004.png")
       << error;
   EXPECT_EQ(testing_capture::read_png((folder / "lavalamp-0004.png").string()).width, 1600);

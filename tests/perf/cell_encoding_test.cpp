@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/terminal/cell_renderer.h"
-#include "host/widen.h"
+#include "pc/dac_colour.h"
 #include "pc_fixture.h"
 #include "runtime/random.h"
 #include "sim/blob_field.h"
@@ -161,8 +161,8 @@ Animation record_animation(int steps) {
 }
 
 Colour true_colour(const pc::Rgb6& c) {
-  return 2u << 24 | std::uint32_t{host::widen_6_to_8(c.red)} << 16 |
-         std::uint32_t{host::widen_6_to_8(c.green)} << 8 | host::widen_6_to_8(c.blue);
+  return 2u << 24 | std::uint32_t{pc::widen_6_to_8(c.red)} << 16 |
+         std::uint32_t{pc::widen_6_to_8(c.green)} << 8 | pc::widen_6_to_8(c.blue);
 }
 
 struct TerminalCase {

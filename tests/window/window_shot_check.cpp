@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "host/widen.h"
 #include "host/window/window_scaling.h"
+#include "pc/dac_colour.h"
 #include "pc_fixture.h"
 #include "ramp_fixture.h"
 
@@ -152,7 +152,7 @@ int check_picture(char** argv) {
   // Mid-step, a quarter of the entries has moved one place further than the rest.
   const auto ramp = testing_pc::expected_ramp();
   std::array<std::uint8_t, 256> wide{};
-  for (int i = 0; i < 256; ++i) wide[i] = host::widen_6_to_8(ramp[i]);
+  for (int i = 0; i < 256; ++i) wide[i] = pc::widen_6_to_8(ramp[i]);
   const int total = host::emulated_screen.width * host::emulated_screen.height;
   int best = -1;
   std::int64_t best_second = 0;

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "host/capture/picture_scaling.h"
+#include "image/picture_scaling.h"
 #include "runtime/number_notation.h"
 #include "sim/run_parameters.h"
 
@@ -149,10 +149,11 @@ CaptureArguments parse_capture_arguments(int argc, const char* const* argv) {
     options.steps = static_cast<int>(*steps);
   }
   if (values.scale) {
-    const auto scale = decimal_in(*values.scale, min_picture_scale, max_picture_scale);
+    const auto scale =
+        decimal_in(*values.scale, image::min_picture_scale, image::max_picture_scale);
     if (!scale) {
-      return refused(range_refusal("--scale", "a whole number", min_picture_scale,
-                                   max_picture_scale, *values.scale));
+      return refused(range_refusal("--scale", "a whole number", image::min_picture_scale,
+                                   image::max_picture_scale, *values.scale));
     }
     options.scale = static_cast<int>(*scale);
   }

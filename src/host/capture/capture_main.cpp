@@ -9,17 +9,17 @@
 #include "host/capture/capture_arguments.h"
 #include "host/capture/capture_session.h"
 #include "host/capture/gif_timing.h"
-#include "host/capture/gif_writer.h"
-#include "host/capture/png_writer.h"
 #include "host/capture/progress_line.h"
 #include "host/capture/run_progress.h"
+#include "image/gif_writer.h"
+#include "image/png_writer.h"
 
 namespace {
 
 constexpr int exit_refused = 2;
 constexpr int exit_failed = 1;
 
-bool write_gif(const host::CaptureOptions& options, host::PaletteAnimation animation,
+bool write_gif(const host::CaptureOptions& options, image::PaletteAnimation animation,
                bool on_terminal) {
   std::optional<host::ProgressLine> line;
   if (on_terminal) line.emplace();
@@ -31,7 +31,7 @@ bool write_gif(const host::CaptureOptions& options, host::PaletteAnimation anima
     }
   };
   std::string error;
-  if (!host::write_animated_gif(animation, options.gif_path, shown, error)) {
+  if (!image::write_animated_gif(animation, options.gif_path, shown, error)) {
     if (line) line->clear();
     std::fprintf(stderr, "lavalamp-capture: cannot write %s: %s\n", options.gif_path.c_str(),
                  error.c_str());
@@ -79,13 +79,13 @@ int main(int argc, char** argv) {
     return exit_failed;
   }
 
-  host::IndexedImage picture = options.scale
-                                   ? host::scale_screen(result.screen.pixels, *options.scale)
-                                   : host::unscaled_screen(result.screen.pixels);
+  image::IndexedImage picture = options.scale
+                                    ? image::scale_screen(result.screen.pixels, *options.scale)
+                                    : image::unscaled_screen(result.screen.pixels);
   bool ok = true;
   if (!options.png_path.empty()) {
     std::string error;
-    if (!host::write_indexed_png(picture, result.screen.palette, options.png_path, error)) {
+    if (!image::write_indexed_png(picture, result.screen.palette, options.png_path, error)) {
       std::fprintf(stderr, "lavalamp-capture: cannot write %s: %s\n", options.png_path.c_str(),
                    error.c_str());
       ok = false;

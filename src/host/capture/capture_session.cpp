@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "host/capture/gif_timing.h"
+#include "sim/palette.h"
 #include "sim/program.h"
 
 namespace host {
@@ -44,12 +44,12 @@ CaptureResult CaptureSession::run() {
 // by the key test right after that step.
 void CaptureSession::retrace_began() {
   const std::int64_t retrace = retraces_++;
-  const std::int64_t step = retrace / frames_per_step;
-  if (request_.record_palettes && retrace % frames_per_step == 0 && step < request_.steps) {
+  const std::int64_t step = retrace / sim::retraces_per_step;
+  if (request_.record_palettes && retrace % sim::retraces_per_step == 0 && step < request_.steps) {
     machine_.latest_frame(scratch_);
     result_.step_palettes.push_back(scratch_.palette);
   }
-  if (retrace == std::int64_t{frames_per_step} * request_.steps - 1) {
+  if (retrace == std::int64_t{sim::retraces_per_step} * request_.steps - 1) {
     machine_.keyboard().press(space_bar);
   }
 }

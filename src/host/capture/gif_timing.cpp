@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "pc/crt_timing.h"
+#include "sim/palette.h"
 
 namespace host {
 namespace {
@@ -10,7 +11,7 @@ namespace {
 // The time at which step `step` begins, in hundredths of a second, rounded to nearest; exact
 // in integers, from the dot clock.
 std::int64_t step_start_centiseconds(std::int64_t step) {
-  const std::int64_t dots = step * frames_per_step * pc::crt::frame_dots;
+  const std::int64_t dots = step * sim::retraces_per_step * pc::crt::frame_dots;
   return (dots * 100 * 2 + pc::crt::dot_clock_hz) / (2 * pc::crt::dot_clock_hz);
 }
 

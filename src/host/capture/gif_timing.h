@@ -9,8 +9,6 @@
 
 namespace host {
 
-inline constexpr int frames_per_step = 4;
-
 std::vector<int> step_delays_centiseconds(int steps);
 
 }  // namespace host

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/widen.h"
+#include "pc/dac_colour.h"
 
 namespace host {
 namespace {
@@ -12,8 +12,8 @@ namespace {
 constexpr std::uint64_t never_drawn = ~std::uint64_t{0};
 
 std::uint32_t rgb_of(const pc::Rgb6& c) {
-  return std::uint32_t{widen_6_to_8(c.red)} << 16 | std::uint32_t{widen_6_to_8(c.green)} << 8 |
-         widen_6_to_8(c.blue);
+  return std::uint32_t{pc::widen_6_to_8(c.red)} << 16 |
+         std::uint32_t{pc::widen_6_to_8(c.green)} << 8 | pc::widen_6_to_8(c.blue);
 }
 
 char* put_number(char* p, unsigned value) {

@@ -11,7 +11,7 @@
 #include "host/window/window_scaling.h"
 #include "host/window/x11_connection.h"
 #ifdef LAVALAMP_HAVE_SCREENSHOTS
-#include "host/capture/screenshot.h"
+#include "image/screenshot.h"
 #endif
 
 namespace host {
@@ -215,7 +215,7 @@ void WindowFrontEnd::save_screenshot() {
 #ifdef LAVALAMP_HAVE_SCREENSHOTS
   machine_.latest_frame(*frame_);
   std::string error;
-  const std::string name = save_numbered_screenshot(*frame_, ".", 5, error);
+  const std::string name = image::save_numbered_screenshot(*frame_, ".", 5, error);
   if (name.empty()) {
     std::fprintf(stderr, "lavalamp: no screenshot saved: %s\n", error.c_str());
   } else {

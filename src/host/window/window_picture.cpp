@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "host/widen.h"
+#include "pc/dac_colour.h"
 
 namespace host {
 namespace {
@@ -11,8 +11,8 @@ namespace {
 constexpr Uint32 texture_format = SDL_PIXELFORMAT_RGB888;
 
 std::uint32_t xrgb_of(const pc::Rgb6& c) {
-  return std::uint32_t{widen_6_to_8(c.red)} << 16 | std::uint32_t{widen_6_to_8(c.green)} << 8 |
-         widen_6_to_8(c.blue);
+  return std::uint32_t{pc::widen_6_to_8(c.red)} << 16 |
+         std::uint32_t{pc::widen_6_to_8(c.green)} << 8 | pc::widen_6_to_8(c.blue);
 }
 
 SdlTexture make_texture(SDL_Renderer* renderer, int access, PixelSize size, SDL_ScaleMode scale) {

@@ -12,7 +12,7 @@
 
 #include "pc/video_memory.h"
 
-namespace host {
+namespace image {
 
 inline constexpr int min_picture_scale = 1;
 inline constexpr int max_picture_scale = 10;
@@ -36,4 +36,4 @@ IndexedImage unscaled_screen(const pc::ScreenPixels& screen);
 // Scale in min_picture_scale..max_picture_scale.
 IndexedImage scale_screen(const pc::ScreenPixels& screen, int scale);
 
-}  // namespace host
+}  // namespace image

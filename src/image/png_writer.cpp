@@ -1,4 +1,4 @@
-#include "host/capture/png_writer.h"
+#include "image/png_writer.h"
 
 #include <png.h>
 
@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "host/widen.h"
+#include "pc/dac_colour.h"
 
-namespace host {
+namespace image {
 namespace {
 
 [[noreturn]] void on_png_error(png_structp png, png_const_charp message) {
@@ -56,8 +56,8 @@ bool write_indexed_png(const IndexedImage& image, const pc::Palette& palette,
                        const std::string& path, std::string& error) {
   std::vector<png_color> colours(palette.size());
   for (std::size_t i = 0; i < palette.size(); ++i) {
-    colours[i] = {widen_6_to_8(palette[i].red), widen_6_to_8(palette[i].green),
-                  widen_6_to_8(palette[i].blue)};
+    colours[i] = {pc::widen_6_to_8(palette[i].red), pc::widen_6_to_8(palette[i].green),
+                  pc::widen_6_to_8(palette[i].blue)};
   }
   // libpng only reads the rows, but asks for them as writable.
   std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
@@ -79,4 +79,4 @@ bool write_indexed_png(const IndexedImage& image, const pc::Palette& palette,
   return ok;
 }
 
-}  // namespace host
+}  // namespace image

@@ -1,8 +1,8 @@
-#include "host/capture/picture_scaling.h"
+#include "image/picture_scaling.h"
 
 #include <algorithm>
 
-namespace host {
+namespace image {
 
 int scaled_width(int scale) {
   return pc::screen_width * scale;
@@ -44,4 +44,4 @@ IndexedImage scale_screen(const pc::ScreenPixels& screen, int scale) {
   return image;
 }
 
-}  // namespace host
+}  // namespace image

@@ -1,4 +1,4 @@
-#include "host/capture/gif_writer.h"
+#include "image/gif_writer.h"
 
 #include <fcntl.h>
 #include <gif_lib.h>
@@ -9,9 +9,9 @@
 #include <cstring>
 #include <memory>
 
-#include "host/widen.h"
+#include "pc/dac_colour.h"
 
-namespace host {
+namespace image {
 namespace {
 
 std::string gif_error_text(int code) {
@@ -27,8 +27,8 @@ using ColourMap = std::unique_ptr<ColorMapObject, ColourMapDeleter>;
 ColourMap widened_colour_map(const pc::Palette& palette) {
   GifColorType colours[256];
   for (std::size_t i = 0; i < palette.size(); ++i) {
-    colours[i] = {widen_6_to_8(palette[i].red), widen_6_to_8(palette[i].green),
-                  widen_6_to_8(palette[i].blue)};
+    colours[i] = {pc::widen_6_to_8(palette[i].red), pc::widen_6_to_8(palette[i].green),
+                  pc::widen_6_to_8(palette[i].blue)};
   }
   return ColourMap(GifMakeMapObject(256, colours));
 }
@@ -120,4 +120,4 @@ bool write_animated_gif(const PaletteAnimation& animation, const std::string& pa
   return ok;
 }
 
-}  // namespace host
+}  // namespace image

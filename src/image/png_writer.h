@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "host/capture/picture_scaling.h"
+#include "image/picture_scaling.h"
 #include "pc/vga_dac.h"
 
-namespace host {
+namespace image {
 
 // On failure gives false with the reason in `error`, and leaves no file behind.
 bool write_indexed_png(const IndexedImage& image, const pc::Palette& palette,
                        const std::string& path, std::string& error);
 
-}  // namespace host
+}  // namespace image

@@ -6,7 +6,7 @@
 
 #include "pc/machine.h"
 
-namespace host {
+namespace image {
 
 // Scale in min_picture_scale..max_picture_scale (picture_scaling.h). On failure gives false with
 // the reason in `error`, and leaves no file behind.
@@ -19,4 +19,4 @@ bool write_screenshot_png(const pc::Frame& frame, const std::string& path, int s
 std::string save_numbered_screenshot(const pc::Frame& frame, const std::string& folder, int scale,
                                      std::string& error);
 
-}  // namespace host
+}  // namespace image

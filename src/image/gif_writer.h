@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "host/capture/picture_scaling.h"
+#include "image/picture_scaling.h"
 #include "pc/vga_dac.h"
 
-namespace host {
+namespace image {
 
 struct PaletteAnimation {
   IndexedImage picture;
@@ -26,4 +26,4 @@ using FrameWritten = std::function<void(int frames)>;
 bool write_animated_gif(const PaletteAnimation& animation, const std::string& path,
                         const FrameWritten& frame_written, std::string& error);
 
-}  // namespace host
+}  // namespace image

@@ -1,4 +1,4 @@
-#include "host/capture/screenshot.h"
+#include "image/screenshot.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/capture/picture_scaling.h"
-#include "host/capture/png_writer.h"
+#include "image/picture_scaling.h"
+#include "image/png_writer.h"
 
-namespace host {
+namespace image {
 
 bool write_screenshot_png(const pc::Frame& frame, const std::string& path, int scale,
                           std::string& error) {
@@ -45,4 +45,4 @@ std::string save_numbered_screenshot(const pc::Frame& frame, const std::string& 
   return {};
 }
 
-}  // namespace host
+}  // namespace image
