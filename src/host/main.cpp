@@ -2,16 +2,16 @@
 //
 // The front end comes from the environment, since the program ignores its command line:
 // LAVALAMP_DISPLAY=window or terminal forces one; unset, a window is used when there is a
-// graphical display (DISPLAY or WAYLAND_DISPLAY) and SDL's video starts on it.
+// graphical display (DISPLAY or WAYLAND_DISPLAY) and SDL's video starts on it, else the terminal.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
-#include "host/program_thread.h"
-#include "host/signals.h"
+#include "host/run.h"
 #include "host/terminal/terminal_front_end.h"
 #include "pc/machine.h"
 #ifdef LAVALAMP_HAVE_WINDOW
@@ -53,18 +53,20 @@ bool parse_choice(Choice& choice) {
   return true;
 }
 
-int run_in_terminal(host::HostSignals& signals, pc::Machine& machine) {
-  if (!isatty(STDOUT_FILENO)) {
-    std::fputs(
-        "lavalamp: standard output is not a terminal and there is no other display to show the "
-        "picture on\n",
-        stderr);
-    return 1;
+// The window when it is wanted and opens; the terminal otherwise.
+std::unique_ptr<host::FrontEnd> open_front_end(Choice choice, std::string& why) {
+#ifdef LAVALAMP_HAVE_WINDOW
+  const bool desktop = is_set("DISPLAY") || is_set("WAYLAND_DISPLAY");
+  if (choice == Choice::window || (choice == Choice::automatic && desktop)) {
+    if (auto window = host::WindowFrontEnd::open(why)) return window;
+    why = "cannot open a window: " + why;
+    if (!isatty(STDOUT_FILENO)) return nullptr;
+    std::fprintf(stderr, "lavalamp: %s; using the terminal instead\n", why.c_str());
   }
-  host::TerminalFrontEnd front_end(machine, signals);
-  machine.set_display(&front_end);
-  host::ProgramThread program(machine);
-  return front_end.run(program);
+#else
+  (void)choice;
+#endif
+  return host::TerminalFrontEnd::open(why);
 }
 
 }  // namespace
@@ -72,24 +74,6 @@ int run_in_terminal(host::HostSignals& signals, pc::Machine& machine) {
 int main() {
   Choice choice;
   if (!parse_choice(choice)) return 1;
-
-  host::HostSignals signals;  // before any thread starts, so that all of them block the signals
   pc::Machine machine;
-
-#ifdef LAVALAMP_HAVE_WINDOW
-  const bool desktop = is_set("DISPLAY") || is_set("WAYLAND_DISPLAY");
-  if (choice == Choice::window || (choice == Choice::automatic && desktop)) {
-    std::string why;
-    if (auto front_end = host::WindowFrontEnd::open(machine, signals, why)) {
-      machine.set_display(front_end.get());
-      host::ProgramThread program(machine);
-      return front_end->run(program);
-    }
-    const bool fall_back = isatty(STDOUT_FILENO);
-    std::fprintf(stderr, "lavalamp: cannot open a window: %s%s\n", why.c_str(),
-                 fall_back ? "; using the terminal instead" : "");
-    if (!fall_back) return 1;
-  }
-#endif
-  return run_in_terminal(signals, machine);
+  return host::run(machine, [choice](std::string& why) { return open_front_end(choice, why); });
 }

@@ -11,12 +11,15 @@
 
 namespace host {
 
-class ModeHandshake {
+class ModeHandshake final : public pc::DisplayHost {
  public:
   ModeHandshake();
-  ~ModeHandshake();
+  ~ModeHandshake() override;
   ModeHandshake(const ModeHandshake&) = delete;
   ModeHandshake& operator=(const ModeHandshake&) = delete;
+
+  // Program thread, from the BIOS mode switch.
+  void video_mode_changed(pc::VideoMode mode) override { request(mode); }
 
   // Program thread: asks for the switch and waits until it is served.
   void request(pc::VideoMode mode);

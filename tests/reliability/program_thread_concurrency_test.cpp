@@ -1,9 +1,7 @@
-// The program thread running the real program image on a PC in real time while this thread acts
-// as its front end: copying frames, serving mode switches, pressing a key. Run under
-// ThreadSanitizer, it checks that video memory, the DAC, the published frame, the keyboard buffer
-// and the mode handshake are shared without races.
-#include <poll.h>
-
+// The program on its own thread in real time while the run serves a front end on this one:
+// mode switches handed over, frames presented, a key given. Run under ThreadSanitizer, it checks
+// that video memory, the DAC, the published frame, the keyboard buffer and the mode handshake are
+// shared without races, and that the run keeps the front end's contract.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/mode_handshake.h"
-#include "host/program_thread.h"
+#include "host/front_end.h"
+#include "host/run.h"
 #include "pc/console_device.h"
 #include "pc/machine.h"
 
@@ -21,19 +19,72 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class HandshakeDisplay final : public pc::DisplayHost {
- public:
-  explicit HandshakeDisplay(host::ModeHandshake& handshake) : handshake_(handshake) {}
-  void video_mode_changed(pc::VideoMode mode) override { handshake_.request(mode); }
-
- private:
-  host::ModeHandshake& handshake_;
-};
-
 struct KeyMoment {
   const char* name;
   const char* answers;
   int key_after_steps;  // 0: as soon as the graphics screen is served, while the field is painted
+};
+
+// What the front end was given over a run.
+struct Seen {
+  std::vector<std::string> calls;  // in order, one "present" for a row of presents
+  bool presents_in_graphics = true;
+  bool numbers_rose = true;
+  std::int64_t frames = 0;  // emulated frames presented past the first paced one
+  int palette_changes = 0;
+  std::unique_ptr<pc::ScreenPixels> animated_picture;
+  bool picture_stayed = true;
+  bool painting_shown = false;
+};
+
+// Keeps what the run gives it, and gives the key once the steps wanted have been seen.
+class RecordingFrontEnd final : public host::FrontEnd {
+ public:
+  RecordingFrontEnd(int key_after_steps, Seen& seen)
+      : key_after_steps_(key_after_steps), seen_(seen) {}
+
+  void enter_graphics() override { seen_.calls.push_back("enter"); }
+  void leave_graphics(host::Handover why) override {
+    seen_.calls.push_back(why == host::Handover::text_mode ? "leave" : "leave early");
+  }
+  void present(const pc::Frame& frame) override {
+    if (seen_.calls.empty() || seen_.calls.back() != "present") seen_.calls.push_back("present");
+    seen_.presents_in_graphics =
+        seen_.presents_in_graphics && frame.mode == pc::VideoMode::graphics_320x200;
+    if (frame.number < 0) return;
+    // Paced by the retrace: the animation, on a picture painted once.
+    seen_.numbers_rose = seen_.numbers_rose && frame.number >= last_number_;
+    if (last_number_ >= 0) seen_.frames += frame.number - last_number_;
+    last_number_ = frame.number;
+    if (frame.palette != last_palette_) ++seen_.palette_changes;
+    last_palette_ = frame.palette;
+    if (!seen_.animated_picture) {
+      seen_.animated_picture = std::make_unique<pc::ScreenPixels>(frame.pixels);
+    } else if (frame.pixels != *seen_.animated_picture) {
+      seen_.picture_stayed = false;
+    }
+  }
+  pc::Nanos next_frame_due(pc::Nanos now) override { return now + 1'000'000; }
+  int input_fd() const override { return -1; }
+  void take_keys(const host::KeySink& keys) override {
+    const bool time_for_key = key_after_steps_ == 0 || seen_.frames >= 4 * key_after_steps_;
+    if (!key_given_ && (time_for_key || std::chrono::steady_clock::now() > give_up_)) {
+      keys({'q', 0x10});
+      key_given_ = true;
+    }
+  }
+  void show_title(std::string_view progress) override {
+    if (!progress.empty()) seen_.painting_shown = true;
+  }
+  std::string fault() const override { return {}; }
+
+ private:
+  int key_after_steps_;
+  Seen& seen_;
+  std::int64_t last_number_ = -1;
+  pc::Palette last_palette_{};
+  bool key_given_ = false;
+  std::chrono::steady_clock::time_point give_up_ = std::chrono::steady_clock::now() + 60s;
 };
 
 class ProgramThreadBesideFrontEnd : public testing::TestWithParam<KeyMoment> {};
@@ -45,59 +96,16 @@ TEST_P(ProgramThreadBesideFrontEnd, FramesKeysAndModeSwitchesCrossCleanly) {
   pc::MachineConfig config;
   config.console = std::move(console);  // the clock stays the host's real time
   pc::Machine machine(std::move(config));
-  host::ModeHandshake handshake;
-  HandshakeDisplay display(handshake);
-  machine.set_display(&display);
 
-  std::vector<pc::VideoMode> served;
-  int palette_changes = 0;
-  pc::Palette last_palette{};
-  std::unique_ptr<pc::ScreenPixels> animated_picture;
-  bool picture_stayed = true;
-  bool numbers_rose = true;
-  std::int64_t last_number = -1;
-  bool key_pressed = false;
-  auto frame = std::make_unique<pc::Frame>();
-  int exit_code = -1;
-  {
-    host::ProgramThread program(machine);
-    const auto give_up = std::chrono::steady_clock::now() + 60s;
-    while (!program.finished()) {
-      pollfd fds[2] = {{handshake.wake_fd(), POLLIN, 0}, {program.done_fd(), POLLIN, 0}};
-      poll(fds, 2, 1);
-      if (fds[0].revents & POLLIN) {
-        if (const auto mode = handshake.pending()) {
-          served.push_back(*mode);
-          handshake.served();
-        }
-      }
-      machine.latest_frame(*frame);
-      if (frame->mode != pc::VideoMode::graphics_320x200) continue;
-      if (frame->number >= 0) {
-        // Paced by the retrace: the animation, on a picture painted once.
-        numbers_rose = numbers_rose && frame->number >= last_number;
-        last_number = frame->number;
-        if (frame->palette != last_palette) ++palette_changes;
-        last_palette = frame->palette;
-        if (!animated_picture) {
-          animated_picture = std::make_unique<pc::ScreenPixels>(frame->pixels);
-        } else if (frame->pixels != *animated_picture) {
-          picture_stayed = false;
-        }
-      }
-      const bool time_for_key =
-          moment.key_after_steps == 0 || machine.retraces_seen() >= 4 * moment.key_after_steps;
-      if (!key_pressed && (time_for_key || std::chrono::steady_clock::now() > give_up)) {
-        ASSERT_TRUE(machine.keyboard().press({'q', 0x10}));
-        key_pressed = true;
-      }
-    }
-    handshake.close();
-    exit_code = program.join();
-  }
+  Seen seen;
+  const int exit_code = host::run(machine, [&](std::string&) {
+    return std::make_unique<RecordingFrontEnd>(moment.key_after_steps, seen);
+  });
 
   EXPECT_EQ(exit_code, 0);
-  EXPECT_EQ(served, (std::vector{pc::VideoMode::graphics_320x200, pc::VideoMode::text_80x25}));
+  EXPECT_EQ(seen.calls, (std::vector<std::string>{"enter", "present", "leave"}));
+  EXPECT_TRUE(seen.presents_in_graphics);
+  EXPECT_TRUE(seen.painting_shown) << "the title said nothing while the field was painted";
   EXPECT_NE(transcript.output().find("Lava lamp-ish attempt"), std::string::npos);
   EXPECT_EQ(transcript.errors(), "");
   if (moment.key_after_steps == 0) {
@@ -105,12 +113,12 @@ TEST_P(ProgramThreadBesideFrontEnd, FramesKeysAndModeSwitchesCrossCleanly) {
     EXPECT_EQ(machine.retraces_seen(), 0);
   } else {
     EXPECT_GE(machine.retraces_seen(), 4 * moment.key_after_steps);
-    EXPECT_TRUE(numbers_rose);
-    EXPECT_TRUE(picture_stayed) << "the picture changed while only the palette should";
+    EXPECT_TRUE(seen.numbers_rose);
+    EXPECT_TRUE(seen.picture_stayed) << "the picture changed while only the palette should";
     // Each quarter of a step shows a new palette at a retrace.
-    EXPECT_GE(palette_changes, moment.key_after_steps);
-    ASSERT_TRUE(animated_picture);
-    EXPECT_NE(std::count(animated_picture->begin(), animated_picture->end(), 0),
+    EXPECT_GE(seen.palette_changes, moment.key_after_steps);
+    ASSERT_TRUE(seen.animated_picture);
+    EXPECT_NE(std::count(seen.animated_picture->begin(), seen.animated_picture->end(), 0),
               static_cast<std::ptrdiff_t>(pc::screen_bytes))
         << "the picture was painted";
   }

@@ -2,8 +2,9 @@
 
 #include <memory>
 
+#include "host/front_end.h"
+#include "host/run.h"
 #include "sim/palette.h"
-#include "sim/program.h"
 
 namespace host {
 namespace {
@@ -22,45 +23,67 @@ pc::MachineConfig virtual_pc(const CaptureRequest& request, pc::ScriptedConsole*
   return config;
 }
 
+// A front end that wants every frame and keeps what the pictures need of them.
+//
+// Nothing paces itself on the retrace before the rotation, so the frames presented at retraces
+// are, in order, the starts of the quarters of each step: retrace j begins quarter j % 4 of step
+// j / 4. The key, given while the last quarter of the last step wanted runs, is found by the key
+// test right after that step; with no step wanted, it waits before the first key test.
+class Recorder final : public FrontEnd {
+ public:
+  Recorder(const CaptureRequest& request, CaptureResult& result)
+      : request_(request), result_(result) {
+    if (request_.record_palettes) result_.step_palettes.reserve(request_.steps);
+  }
+
+  void enter_graphics() override {}
+  void leave_graphics(Handover why) override {
+    if (why != Handover::text_mode || result_.screen_taken) return;
+    result_.screen = last_;  // the switch back follows the key at once: the last picture
+    result_.screen_taken = true;
+  }
+  void present(const pc::Frame& frame) override {
+    last_ = frame;
+    if (frame.number < 0) return;  // not a retrace: the screen as the painting began or ended
+    const std::int64_t retrace = retraces_++;
+    if (request_.record_palettes && retrace % sim::retraces_per_step == 0 &&
+        retrace / sim::retraces_per_step < request_.steps) {
+      result_.step_palettes.push_back(frame.palette);
+    }
+  }
+  pc::Nanos next_frame_due(pc::Nanos now) override { return now; }  // every frame
+  int input_fd() const override { return -1; }
+  void take_keys(const KeySink& keys) override {
+    if (key_given_) return;
+    if (retraces_ == std::int64_t{sim::retraces_per_step} * request_.steps - 1 ||
+        request_.steps == 0) {
+      keys(space_bar);
+      key_given_ = true;
+    }
+  }
+  void show_title(std::string_view) override {}
+  std::string fault() const override { return {}; }
+
+ private:
+  const CaptureRequest& request_;
+  CaptureResult& result_;
+  pc::Frame last_;
+  std::int64_t retraces_ = 0;
+  bool key_given_ = false;
+};
+
 }  // namespace
 
 CaptureSession::CaptureSession(const CaptureRequest& request)
-    : request_(request), machine_(virtual_pc(request, console_)) {
-  machine_.set_display(this);
-  machine_.set_retrace_listener([this](std::int64_t) { retrace_began(); });
-  if (request_.record_palettes) result_.step_palettes.reserve(request_.steps);
-}
+    : request_(request), machine_(virtual_pc(request, console_)) {}
 
 CaptureResult CaptureSession::run() {
-  // With no step to run, the key is there before the rotation's first key test.
-  if (request_.steps == 0) machine_.keyboard().press(space_bar);
-  result_.exit_status = machine_.run(&sim::program_image);
-  result_.program_errors = console_->errors();
-  return std::move(result_);
-}
-
-// Nothing paces itself on the retrace before the rotation, so retrace j is the start of quarter
-// j % 4 of step j / 4. The key pressed during the last quarter of the last step wanted is found
-// by the key test right after that step.
-void CaptureSession::retrace_began() {
-  const std::int64_t retrace = retraces_++;
-  const std::int64_t step = retrace / sim::retraces_per_step;
-  if (request_.record_palettes && retrace % sim::retraces_per_step == 0 && step < request_.steps) {
-    machine_.latest_frame(scratch_);
-    result_.step_palettes.push_back(scratch_.palette);
-  }
-  if (retrace == std::int64_t{sim::retraces_per_step} * request_.steps - 1) {
-    machine_.keyboard().press(space_bar);
-  }
-}
-
-// The switch back to text mode follows the key at once: video memory and the DAC still hold the
-// last picture.
-void CaptureSession::video_mode_changed(pc::VideoMode mode) {
-  if (mode != pc::VideoMode::text_80x25 || result_.screen_taken) return;
-  machine_.latest_frame(result_.screen);
-  result_.screen.mode = pc::VideoMode::graphics_320x200;
-  result_.screen_taken = true;
+  CaptureResult result;
+  result.exit_status = host::run(machine_, [&](std::string&) -> std::unique_ptr<FrontEnd> {
+    return std::make_unique<Recorder>(request_, result);
+  });
+  result.program_errors = console_->errors();
+  return result;
 }
 
 }  // namespace host

@@ -1,13 +1,13 @@
 // One headless run of the program for pictures: the very program image on an emulated PC in
 // virtual time, its two answers typed by a scripted console, its clock set to a given second, and
-// a key pressed so that exactly the asked number of rotation steps run.
+// a key pressed so that exactly the asked number of rotation steps run. The run is the one every
+// front end gets (host/run.h); the front end here records instead of showing.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "pc/clock.h"
 #include "pc/console_device.h"
 #include "pc/machine.h"
 
@@ -29,7 +29,7 @@ struct CaptureResult {
   std::string program_errors;              // what the program wrote to standard error
 };
 
-class CaptureSession final : private pc::DisplayHost {
+class CaptureSession {
  public:
   explicit CaptureSession(const CaptureRequest& request);
 
@@ -40,15 +40,9 @@ class CaptureSession final : private pc::DisplayHost {
   CaptureResult run();
 
  private:
-  void video_mode_changed(pc::VideoMode mode) override;
-  void retrace_began();
-
   CaptureRequest request_;
   pc::ScriptedConsole* console_ = nullptr;  // owned by machine_
   pc::Machine machine_;
-  std::int64_t retraces_ = 0;
-  pc::Frame scratch_;
-  CaptureResult result_;
 };
 
 }  // namespace host

@@ -1,43 +1,40 @@
 // The terminal front end: the dialogue in the terminal as it is, the graphics screen drawn into it
-// in half-block cells, keys typed there going into the PC's keyboard buffer.
+// in half-block cells, keys typed there going to the emulated keyboard.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "host/mode_handshake.h"
-#include "host/program_thread.h"
-#include "host/signals.h"
+#include "host/front_end.h"
 #include "host/terminal/cell_renderer.h"
 #include "host/terminal/terminal_session.h"
-#include "pc/machine.h"
 
 namespace host {
 
-class TerminalFrontEnd final : public pc::DisplayHost {
+class TerminalFrontEnd final : public FrontEnd {
  public:
-  TerminalFrontEnd(pc::Machine& machine, HostSignals& signals);
+  // On the terminal of standard output, keys from standard input, or from /dev/tty when standard
+  // input is not a terminal; nullptr, with the reason in `why`, when standard output is none.
+  static std::unique_ptr<TerminalFrontEnd> open(std::string& why);
   ~TerminalFrontEnd() override;
 
-  void video_mode_changed(pc::VideoMode mode) override { handshake_.request(mode); }
-
-  // Serves the terminal until the program ends; gives the exit status.
-  int run(ProgramThread& program);
+  void enter_graphics() override;
+  void leave_graphics(Handover why) override;
+  void present(const pc::Frame& frame) override;
+  pc::Nanos next_frame_due(pc::Nanos now) override;
+  int input_fd() const override { return session_.input_fd(); }
+  void take_keys(const KeySink& keys) override;
+  void show_title(std::string_view) override {}
+  std::string fault() const override { return {}; }
 
  private:
-  void apply_mode(pc::VideoMode mode);
-  void refit();
-  void draw();
-  void read_keys();
-  [[noreturn]] void end_by_signal(int signal_number);
+  explicit TerminalFrontEnd(int owned_input_fd);
 
-  pc::Machine& machine_;
-  HostSignals& signals_;
-  ModeHandshake handshake_;
   int owned_input_fd_ = -1;  // /dev/tty, when standard input is not the terminal
   TerminalSession session_;
   CellRenderer renderer_;
-  std::unique_ptr<pc::Frame> frame_ = std::make_unique<pc::Frame>();
+  int columns_ = 0;
+  int rows_ = 0;
   std::string output_;
 };
 

@@ -1,11 +1,8 @@
 #include "host/window/window_front_end.h"
 
-#include <poll.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 #include "host/window/window_scaling.h"
@@ -32,9 +29,8 @@ void write_to_terminal(std::string_view bytes) {
 
 }  // namespace
 
-std::unique_ptr<WindowFrontEnd> WindowFrontEnd::open(pc::Machine& machine, HostSignals& signals,
-                                                     std::string& why) {
-  std::unique_ptr<WindowFrontEnd> front_end(new WindowFrontEnd(machine, signals));
+std::unique_ptr<WindowFrontEnd> WindowFrontEnd::open(std::string& why) {
+  std::unique_ptr<WindowFrontEnd> front_end(new WindowFrontEnd());
   if (!front_end->video_.ok()) {
     why = front_end->video_.failure();
     return nullptr;
@@ -43,9 +39,6 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::open(pc::Machine& machine, HostS
   if (!front_end->create_window(why)) return nullptr;
   return front_end;
 }
-
-WindowFrontEnd::WindowFrontEnd(pc::Machine& machine, HostSignals& signals)
-    : machine_(machine), signals_(signals) {}
 
 WindowFrontEnd::~WindowFrontEnd() {
   close_window();
@@ -78,97 +71,73 @@ void WindowFrontEnd::close_window() {
   shown_ = false;
 }
 
-int WindowFrontEnd::run(ProgramThread& program) {
-  while (!program.finished()) {
-    if (shown_) {
-      serve_window();
-    } else {
-      wait_without_window(program);
+void WindowFrontEnd::enter_graphics() {
+  if (!window_) {
+    std::string why;
+    if (!create_window(why)) {
+      fault_ = why;
+      return;
     }
   }
-  handshake_.close();
+  SDL_ShowWindow(window_.get());
+  SDL_RaiseWindow(window_.get());
+  SDL_StartTextInput();
+  shown_ = true;
+  minimised_ = false;
+  SDL_DisplayMode display{};
+  const int index = SDL_GetWindowDisplayIndex(window_.get());
+  if (index >= 0 && SDL_GetDesktopDisplayMode(index, &display) == 0 && display.refresh_rate > 0) {
+    refresh_period_ns_ = 1'000'000'000 / display.refresh_rate;
+  }
+}
+
+void WindowFrontEnd::leave_graphics(Handover why) {
   close_window();
-  return program.join();
+  if (why == Handover::text_mode) write_to_terminal(clear_screen);
 }
 
-// Text mode: the dialogue is the terminal's and the program's business; nothing to draw.
-void WindowFrontEnd::wait_without_window(ProgramThread& program) {
-  pollfd fds[3] = {{signals_.fd(), POLLIN, 0},
-                   {handshake_.wake_fd(), POLLIN, 0},
-                   {program.done_fd(), POLLIN, 0}};
-  if (poll(fds, 3, -1) < 0) return;
-  serve_signals_and_mode_switch();
+// The newest emulated frame, whatever the program is doing: presenting never waits for it.
+void WindowFrontEnd::present(const pc::Frame& frame) {
+  *shown_frame_ = frame;
+  if (!shown_ || minimised_) return;
+  picture_->present(frame);
 }
 
-// One turn of the window's loop: events until the next picture is due, then the picture.
-void WindowFrontEnd::serve_window() {
-  const Clock::time_point now = Clock::now();
-  int timeout_ms = 0;
-  if (next_draw_ > now) {
-    timeout_ms =
-        static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(next_draw_ - now).count());
-  }
+// With vsync the present holds the loop to the monitor's refresh by itself. Where it does not
+// (no vsync to be had, a hidden window), this keeps the loop from drawing faster than that.
+pc::Nanos WindowFrontEnd::next_frame_due(pc::Nanos now) {
+  return now + refresh_period_ns_ * 19 / 20;
+}
+
+void WindowFrontEnd::take_keys(const KeySink& keys) {
   SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, timeout_ms)) {
-    handle(event);
-    while (shown_ && SDL_PollEvent(&event)) handle(event);
-  }
-  serve_signals_and_mode_switch();
-  if (shown_ && Clock::now() >= next_draw_) draw();
+  while (shown_ && fault_.empty() && SDL_PollEvent(&event)) handle(event, keys);
 }
 
-void WindowFrontEnd::serve_signals_and_mode_switch() {
-  for (int signal_number; (signal_number = signals_.take()) != 0;) {
-    if (signal_number != SIGWINCH) end_by_signal(signal_number);
-  }
-  if (const auto mode = handshake_.pending()) {
-    apply_mode(*mode);
-    handshake_.served();
-  }
+void WindowFrontEnd::show_title(std::string_view progress) {
+  if (!window_) return;
+  std::string title = window_title;
+  if (!progress.empty()) title.append(" \u2014 ").append(progress);
+  SDL_SetWindowTitle(window_.get(), title.c_str());
 }
 
-void WindowFrontEnd::apply_mode(pc::VideoMode mode) {
-  if (mode == pc::VideoMode::graphics_320x200) {
-    if (!window_) {
-      std::string why;
-      if (!create_window(why)) end_display_lost(why.c_str());
-    }
-    SDL_ShowWindow(window_.get());
-    SDL_RaiseWindow(window_.get());
-    SDL_StartTextInput();
-    shown_ = true;
-    minimised_ = false;
-    SDL_DisplayMode display{};
-    const int index = SDL_GetWindowDisplayIndex(window_.get());
-    if (index >= 0 && SDL_GetDesktopDisplayMode(index, &display) == 0 && display.refresh_rate > 0) {
-      refresh_period_ = std::chrono::duration_cast<Clock::duration>(
-          std::chrono::duration<double>(1.0 / display.refresh_rate));
-    }
-    // The switch completes with the window showing the new mode, as the BIOS call returns only
-    // once the display runs in it.
-    draw();
-  } else {
-    close_window();
-    write_to_terminal(clear_screen);
-  }
-}
-
-void WindowFrontEnd::handle(const SDL_Event& event) {
+void WindowFrontEnd::handle(const SDL_Event& event, const KeySink& keys) {
   switch (event.type) {
     case SDL_QUIT:
-      end_display_lost("the desktop ended the window's session");
+      fault_ = "the desktop ended the window's session";
+      break;
     case SDL_WINDOWEVENT:
-      handle_window_event(event.window);
+      handle_window_event(event.window, keys);
       break;
     case SDL_KEYDOWN:
       if (const auto command = host_command_for(event.key.keysym)) {
         if (!event.key.repeat) perform(*command);
       } else if (const auto key = keys_.key_down(event.key.keysym)) {
-        press(*key);
+        keys(*key);
       }
       break;
     case SDL_TEXTINPUT:
-      for (const pc::Keystroke key : keys_.text_input(event.text.text)) press(key);
+      for (const pc::Keystroke key : keys_.text_input(event.text.text)) keys(key);
       break;
     case SDL_RENDER_DEVICE_RESET:
       picture_->forget_textures();
@@ -178,11 +147,11 @@ void WindowFrontEnd::handle(const SDL_Event& event) {
   }
 }
 
-void WindowFrontEnd::handle_window_event(const SDL_WindowEvent& event) {
+void WindowFrontEnd::handle_window_event(const SDL_WindowEvent& event, const KeySink& keys) {
   switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE:
       // Ends the animation as a key does; the window closes when the program leaves mode 13h.
-      press(close_key);
+      keys(close_key);
       break;
     case SDL_WINDOWEVENT_MINIMIZED:
       minimised_ = true;
@@ -210,12 +179,11 @@ void WindowFrontEnd::perform(HostCommand command) {
   }
 }
 
-// The emulated frame as it is now, 5 times wide and 6 times tall (1600 x 1200), beside the user.
+// The frame shown last, 5 times wide and 6 times tall (1600 x 1200), beside the user.
 void WindowFrontEnd::save_screenshot() {
 #ifdef LAVALAMP_HAVE_SCREENSHOTS
-  machine_.latest_frame(*frame_);
   std::string error;
-  const std::string name = image::save_numbered_screenshot(*frame_, ".", 5, error);
+  const std::string name = image::save_numbered_screenshot(*shown_frame_, ".", 5, error);
   if (name.empty()) {
     std::fprintf(stderr, "lavalamp: no screenshot saved: %s\n", error.c_str());
   } else {
@@ -224,33 +192,6 @@ void WindowFrontEnd::save_screenshot() {
 #else
   std::fputs("lavalamp: this build cannot save screenshots (no libpng)\n", stderr);
 #endif
-}
-
-void WindowFrontEnd::press(pc::Keystroke key) {
-  machine_.keyboard().press(key);  // into a full buffer it is dropped, as the BIOS drops it
-}
-
-// The newest emulated frame, whatever the program is doing: presenting never waits for it.
-void WindowFrontEnd::draw() {
-  const Clock::time_point start = Clock::now();
-  // With vsync the present holds the loop to the monitor's refresh by itself. Where it does not
-  // (no vsync to be had, a hidden window), this keeps the loop from drawing faster than that.
-  next_draw_ = start + refresh_period_ * 19 / 20;
-  if (minimised_) return;
-  machine_.latest_frame(*frame_);
-  picture_->present(*frame_);
-}
-
-void WindowFrontEnd::end_by_signal(int signal_number) {
-  const bool had_window = shown_;
-  close_window();
-  if (!had_window) write_to_terminal("\n");  // off the prompt's line
-  std::_Exit(exit_status_for_signal(signal_number));
-}
-
-void WindowFrontEnd::end_display_lost(const char* what) {
-  std::fprintf(stderr, "lavalamp: %s; the run ends here\n", what);
-  std::_Exit(1);
 }
 
 }  // namespace host

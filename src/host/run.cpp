@@ -1,0 +1,228 @@
+#include "host/run.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "host/mode_handshake.h"
+#include "host/painting_progress.h"
+#include "host/program_thread.h"
+#include "host/signals.h"
+#include "sim/blob_field.h"
+#include "sim/program.h"
+
+namespace host {
+namespace {
+
+// What the window's or the terminal's title says while the field is painted, before the first
+// retrace paces the animation; then the plain title.
+std::string progress_of(pc::Machine& machine, const pc::Frame& frame) {
+  if (frame.number >= 0) return {};
+  const int row = std::clamp(field_rows_begun(machine.video_memory()), 1, int{sim::field_rows});
+  return "painting row " + std::to_string(row) + " of " + std::to_string(sim::field_rows);
+}
+
+// Ends the process for a fault of the front end's: its display is gone.
+[[noreturn]] void end_for_fault(const std::string& fault) {
+  std::fprintf(stderr, "lavalamp: %s; the run ends here\n", fault.c_str());
+  std::_Exit(1);
+}
+
+// The program on its own thread, the front end served on this one.
+class ThreadedRun {
+ public:
+  ThreadedRun(pc::Machine& machine, FrontEnd& front_end, HostSignals& signals)
+      : machine_(machine), front_end_(front_end), signals_(signals) {
+    machine_.set_display(&handshake_);
+  }
+  ~ThreadedRun() { machine_.set_display(nullptr); }
+
+  int serve() {
+    ProgramThread program(machine_);
+    while (!program.finished()) {
+      wait(program);
+      serve_signals();
+      serve_mode_switch();
+      if (graphics_) serve_frame();
+      check_fault();
+    }
+    handshake_.close();
+    if (graphics_) front_end_.leave_graphics(Handover::ended);
+    return program.join();
+  }
+
+ private:
+  void wait(const ProgramThread& program) {
+    const int input = graphics_ ? front_end_.input_fd() : -1;
+    pollfd fds[4] = {{signals_.fd(), POLLIN, 0},
+                     {handshake_.wake_fd(), POLLIN, 0},
+                     {program.done_fd(), POLLIN, 0},
+                     {input, POLLIN, 0}};
+    int timeout_ms = -1;
+    if (graphics_) {
+      const pc::Nanos wait = next_due_ - machine_.clock().now();
+      timeout_ms = static_cast<int>(std::max<pc::Nanos>(0, (wait + 999'999) / 1'000'000));
+    }
+    if (poll(fds, 4, timeout_ms) > 0 && (fds[3].revents & (POLLIN | POLLHUP | POLLERR))) {
+      front_end_.take_keys(keys_);
+    }
+  }
+
+  void serve_signals() {
+    for (int signal_number; (signal_number = signals_.take()) != 0;) {
+      if (signal_number == SIGWINCH) {
+        next_due_ = 0;  // a new size: a whole picture at once
+      } else {
+        end_by_signal(signal_number);
+      }
+    }
+  }
+
+  [[noreturn]] void end_by_signal(int signal_number) {
+    if (graphics_) {
+      front_end_.leave_graphics(Handover::ended);
+    } else if (isatty(STDOUT_FILENO)) {
+      // The dialogue: off the prompt's line, so the shell's prompt starts on its own.
+      [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, "\n", 1);
+    }
+    std::_Exit(exit_status_for_signal(signal_number));
+  }
+
+  void serve_mode_switch() {
+    const auto mode = handshake_.pending();
+    if (!mode) return;
+    if (*mode == pc::VideoMode::graphics_320x200) {
+      if (!graphics_) {
+        front_end_.enter_graphics();
+        graphics_ = true;
+      }
+      next_due_ = 0;
+      serve_frame();
+    } else if (graphics_) {
+      // The program waits in its BIOS call: the screen and the DAC hold the last picture.
+      machine_.latest_frame(frame_);
+      frame_.mode = pc::VideoMode::graphics_320x200;
+      front_end_.present(frame_);
+      front_end_.show_title({});
+      front_end_.leave_graphics(Handover::text_mode);
+      graphics_ = false;
+    }
+    handshake_.served();
+  }
+
+  void serve_frame() {
+    const pc::Nanos now = machine_.clock().now();
+    if (now < next_due_) return;
+    front_end_.take_keys(keys_);
+    machine_.latest_frame(frame_);
+    const std::string progress = progress_of(machine_, frame_);
+    if (progress != title_) {
+      title_ = progress;
+      front_end_.show_title(title_);
+    }
+    front_end_.present(frame_);
+    next_due_ = front_end_.next_frame_due(now);
+  }
+
+  void check_fault() {
+    const std::string fault = front_end_.fault();
+    if (fault.empty()) return;
+    if (graphics_) front_end_.leave_graphics(Handover::ended);
+    end_for_fault(fault);
+  }
+
+  pc::Machine& machine_;
+  FrontEnd& front_end_;
+  HostSignals& signals_;
+  ModeHandshake handshake_;
+  KeySink keys_ = [this](pc::Keystroke key) {
+    machine_.keyboard().press(key);  // into a full buffer it is dropped, as the BIOS drops it
+  };
+  bool graphics_ = false;
+  pc::Nanos next_due_ = 0;
+  pc::Frame frame_;
+  std::string title_;
+};
+
+// The program on this thread, in virtual time, the front end served at its retraces.
+class LockstepRun final : private pc::DisplayHost {
+ public:
+  LockstepRun(pc::Machine& machine, FrontEnd& front_end)
+      : machine_(machine), front_end_(front_end) {
+    machine_.set_display(this);
+    machine_.set_retrace_listener([this](std::int64_t) { serve_frame(); });
+  }
+  ~LockstepRun() override {
+    machine_.set_retrace_listener({});
+    machine_.set_display(nullptr);
+  }
+
+  int serve() {
+    const int status = machine_.run(&sim::program_image);
+    if (graphics_) front_end_.leave_graphics(Handover::ended);
+    return status;
+  }
+
+ private:
+  void video_mode_changed(pc::VideoMode mode) override {
+    if (mode == pc::VideoMode::graphics_320x200) {
+      if (!graphics_) front_end_.enter_graphics();
+      graphics_ = true;
+      next_due_ = 0;
+      serve_frame();
+    } else if (graphics_) {
+      machine_.latest_frame(frame_);
+      frame_.mode = pc::VideoMode::graphics_320x200;
+      front_end_.present(frame_);
+      front_end_.leave_graphics(Handover::text_mode);
+      graphics_ = false;
+    }
+  }
+
+  void serve_frame() {
+    if (!graphics_) return;
+    const pc::Nanos now = machine_.clock().now();
+    if (now < next_due_) return;
+    front_end_.take_keys(keys_);
+    machine_.latest_frame(frame_);
+    front_end_.present(frame_);
+    next_due_ = front_end_.next_frame_due(now);
+    const std::string fault = front_end_.fault();
+    if (!fault.empty()) end_for_fault(fault);
+  }
+
+  pc::Machine& machine_;
+  FrontEnd& front_end_;
+  KeySink keys_ = [this](pc::Keystroke key) { machine_.keyboard().press(key); };
+  bool graphics_ = false;
+  pc::Nanos next_due_ = 0;
+  pc::Frame frame_;
+};
+
+}  // namespace
+
+int run(pc::Machine& machine, const OpenFrontEnd& open) {
+  std::string why;
+  if (!machine.clock().advances_by_itself()) {
+    const std::unique_ptr<FrontEnd> front_end = open(why);
+    if (!front_end) {
+      std::fprintf(stderr, "lavalamp: %s\n", why.c_str());
+      return 1;
+    }
+    return LockstepRun(machine, *front_end).serve();
+  }
+  HostSignals signals;  // before the front end's threads and the program's
+  const std::unique_ptr<FrontEnd> front_end = open(why);
+  if (!front_end) {
+    std::fprintf(stderr, "lavalamp: %s\n", why.c_str());
+    return 1;
+  }
+  return ThreadedRun(machine, *front_end, signals).serve();
+}
+
+}  // namespace host

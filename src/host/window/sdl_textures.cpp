@@ -1,0 +1,28 @@
+#include "host/window/sdl_textures.h"
+
+#include "pc/dac_colour.h"
+
+namespace host {
+
+SdlTexture make_texture(SDL_Renderer* renderer, int access, PixelSize size, SDL_ScaleMode scale) {
+  SdlTexture texture(SDL_CreateTexture(renderer, texture_format, access, size.width, size.height));
+  if (texture) {
+    SDL_SetTextureScaleMode(texture.get(), scale);
+    SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_NONE);
+  }
+  return texture;
+}
+
+void texture_colours(const pc::Frame& frame, std::array<std::uint32_t, 256>& colours) {
+  if (frame.mode != pc::VideoMode::graphics_320x200) {
+    colours.fill(0);
+    return;
+  }
+  for (int i = 0; i < 256; ++i) {
+    const pc::Rgb6& c = frame.palette[i];
+    colours[i] = std::uint32_t{pc::widen_6_to_8(c.red)} << 16 |
+                 std::uint32_t{pc::widen_6_to_8(c.green)} << 8 | pc::widen_6_to_8(c.blue);
+  }
+}
+
+}  // namespace host
