@@ -1,5 +1,6 @@
 # The Debian package, built by `cpack -G DEB` from what the install rules put under /usr.
 set(CPACK_GENERATOR DEB)
+set(CPACK_VERBATIM_VARIABLES ON)  # the description holds quotes
 set(CPACK_PACKAGE_NAME lavalamp)
 set(CPACK_PACKAGE_VERSION ${upstream_version})
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${debian_revision})
@@ -17,8 +18,8 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "lava lamp simulation on an emulated VGA, a DOS demo rebuilt")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-A faithful rebuild of the DOS-era VGA demonstration \"Attempt at a Lava Lamp
+# The synopsis, then the extended description (CPack puts the one before the other).
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A faithful rebuild of the DOS-era VGA demonstration \"Attempt at a Lava Lamp
 Simulation\". It asks for a number of points and a bandwidth, paints a
 320x200 picture in shades of red from the sines and cosines of every pixel's
 distances to the points, then rotates the palette so that the red bands flow
