@@ -56,7 +56,7 @@ wait_until grep -qF "Bandwidth? " "$work/out"
 answered=$(now_ms)
 echo "$bandwidth" >&7
 
-window_shown() { xdotool search --onlyvisible --name "^$title\$"; }
+window_shown() { xdotool search --onlyvisible --name "^$title"; }
 wait_until window_shown
 shown=$(now_ms)
 window=$(window_shown | head -1)

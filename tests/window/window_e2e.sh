@@ -71,7 +71,8 @@ start_x() {
 
 app_running() { kill -0 "$app_pid" 2>/dev/null; }
 app_ended() { ! app_running; }
-window_shown() { xdotool search --onlyvisible --name "^$title\$"; }
+# The title may say how far the painting has come after the program's own.
+window_shown() { xdotool search --onlyvisible --name "^$title"; }
 output_has() { grep -qF -- "$1" "$work/out"; }
 
 # Starts lavalamp (in the environment given as NAME=VALUE arguments) with its standard input on
