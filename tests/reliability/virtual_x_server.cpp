@@ -57,7 +57,8 @@ VirtualXServer::~VirtualXServer() {
 
 namespace {
 
-// The mapped top-level window of this title, 0 when there is none.
+// The mapped top-level window whose title begins with this one (the rest says how far the
+// painting has come), 0 when there is none.
 Window find_window(Display* x, const std::string& title) {
   Window found = 0;
   Window root, parent, *children = nullptr;
@@ -67,7 +68,7 @@ Window find_window(Display* x, const std::string& title) {
     XWindowAttributes attributes{};
     char* name = nullptr;
     if (XGetWindowAttributes(x, children[i], &attributes) && attributes.map_state == IsViewable &&
-        XFetchName(x, children[i], &name) && name && title == name) {
+        XFetchName(x, children[i], &name) && name && std::string_view(name).starts_with(title)) {
       found = children[i];
     }
     if (name) XFree(name);
