@@ -11,6 +11,35 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
   return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
+std::int64_t floor_mod(std::int64_t a, std::int64_t b) {
+  return a - floor_div(a, b) * b;
+}
+
+// The status at a dot of the frame, 0 <= in_frame < frame_dots.
+std::uint8_t status_in_frame(std::int64_t in_frame) {
+  const std::int64_t line = in_frame / dots_per_line;
+  const std::int64_t column = in_frame % dots_per_line;
+  std::uint8_t status = 0;
+  if (line >= display_lines || column >= display_dots_per_line) status |= status_display_inactive;
+  if (in_frame >= start_dot && in_frame < end_dot) status |= status_vertical_retrace;
+  return status;
+}
+
+// The first dot of the frame after `in_frame` at which the status changes; frame_dots for the
+// next frame's first dot, where the picture begins again.
+std::int64_t next_change_in_frame(std::int64_t in_frame) {
+  const std::int64_t line = in_frame / dots_per_line;
+  const std::int64_t column = in_frame % dots_per_line;
+  if (line < display_lines) {
+    if (column < display_dots_per_line) return line * dots_per_line + display_dots_per_line;
+    if (line + 1 < display_lines) return (line + 1) * dots_per_line;
+    return start_dot;  // from the picture's last line on, bit 0 stays set until the next frame
+  }
+  if (in_frame < start_dot) return start_dot;
+  if (in_frame < end_dot) return end_dot;
+  return frame_dots;
+}
+
 }  // namespace
 
 std::int64_t dots_at(Nanos t) {
@@ -33,26 +62,21 @@ Nanos frame_period_ns() {
 }
 
 bool in_retrace(Nanos t) {
-  const std::int64_t in_frame = dots_at(t) % frame_dots;
-  return in_frame >= start_dot && in_frame < end_dot;
+  return (status_at_dot(dots_at(t)) & status_vertical_retrace) != 0;
 }
 
 std::int64_t retrace_index(Nanos t) {
   return floor_div(dots_at(t) - start_dot, frame_dots);
 }
 
-Edge next_edge_after(Nanos t) {
-  const std::int64_t dots = dots_at(t);
-  const std::int64_t frame = floor_div(dots, frame_dots);
-  // The edge must lie strictly after t; dots_at rounds down, so an edge at the current dot
-  // counts only if its exact time is later than t.
-  for (std::int64_t f = frame; f <= frame + 1; ++f) {
-    const Nanos rise = retrace_start(f);
-    if (rise > t) return {rise, true, f};
-    const Nanos fall = retrace_end(f);
-    if (fall > t) return {fall, false, f};
-  }
-  return {retrace_start(frame + 2), true, frame + 2};
+std::uint8_t status_at_dot(std::int64_t dots) {
+  return status_in_frame(floor_mod(dots, frame_dots));
+}
+
+StatusChange next_status_change(std::int64_t dots) {
+  const std::int64_t frame_begin = floor_div(dots, frame_dots) * frame_dots;
+  const std::int64_t change = frame_begin + next_change_in_frame(dots - frame_begin);
+  return {change, status_at_dot(change)};
 }
 
 }  // namespace pc::crt

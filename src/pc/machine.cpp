@@ -11,16 +11,13 @@
 namespace pc {
 namespace {
 
+constexpr std::uint16_t port_attribute_address_data = 0x3C0;
+constexpr std::uint16_t port_attribute_data_read = 0x3C1;
 constexpr std::uint16_t port_pel_mask = 0x3C6;
-constexpr std::uint16_t port_pel_read_address = 0x3C7;
+constexpr std::uint16_t port_pel_read_address = 0x3C7;  // written; read, the DAC state
 constexpr std::uint16_t port_pel_write_address = 0x3C8;
 constexpr std::uint16_t port_pel_data = 0x3C9;
 constexpr std::uint16_t port_input_status_1 = 0x3DA;
-constexpr std::uint8_t status_vertical_retrace = 0x08;
-
-// A host that stopped the program for longer than this (a suspended laptop, a stopped job) is not
-// made up for frame by frame: the emulated display picks up at the present moment instead.
-constexpr Nanos max_status_lag = 250'000'000;
 
 }  // namespace
 
@@ -28,7 +25,9 @@ Machine::Machine(MachineConfig config)
     : clock_(config.clock ? std::move(config.clock) : std::make_unique<RealClock>()),
       console_(config.console ? std::move(config.console) : std::make_unique<HostConsole>()),
       free_memory_(config.free_memory),
-      calendar_epoch_(config.calendar_epoch) {}
+      calendar_epoch_(config.calendar_epoch) {
+  attribute_.load(mode03_attribute_registers());  // as the BIOS left it at power-on
+}
 
 Machine::~Machine() = default;
 
@@ -47,6 +46,9 @@ int Machine::run(void (*image)()) {
 void Machine::out(std::uint16_t port, std::uint8_t value) {
   if (trace_) trace_->push_back({PortAccess::Kind::out, port, value});
   switch (port) {
+    case port_attribute_address_data:
+      attribute_.write_p3c0(value);
+      break;
     case port_pel_mask:
       dac_.write_p3c6(value);
       break;
@@ -67,8 +69,17 @@ void Machine::out(std::uint16_t port, std::uint8_t value) {
 std::uint8_t Machine::in(std::uint16_t port) {
   std::uint8_t value = 0xFF;  // an undecoded port reads as the floating bus
   switch (port) {
+    case port_attribute_address_data:
+      value = attribute_.read_p3c0();
+      break;
+    case port_attribute_data_read:
+      value = attribute_.read_p3c1();
+      break;
     case port_pel_mask:
       value = dac_.read_p3c6();
+      break;
+    case port_pel_read_address:
+      value = dac_.read_p3c7();
       break;
     case port_pel_write_address:
       value = dac_.read_p3c8();
@@ -77,7 +88,7 @@ std::uint8_t Machine::in(std::uint16_t port) {
       value = dac_.read_p3c9();
       break;
     case port_input_status_1:
-      value = read_input_status();
+      value = read_p3da();
       break;
     default:
       break;
@@ -86,53 +97,23 @@ std::uint8_t Machine::in(std::uint16_t port) {
   return value;
 }
 
-// 3DAh, input status register 1. Bit 3 follows the CRT timing of the emulated display.
-//
-// A program waits for the retrace by reading this register in a tight loop. Two rules make that
-// loop behave on a host that is not cycle-exact:
-// - No edge is skipped. Each sample moves the register's time forward to the present, but never
-//   past the next change of bit 3: a program the host descheduled for part of a frame sees every
-//   retrace begin and end, one after another, and catches up without losing a frame.
-// - No core is spun. A sample that would show the same bit as the sample before it sleeps until
-//   the bit changes, exactly what the loop would have found by spinning.
-std::uint8_t Machine::read_input_status() {
-  const Nanos now = clock_->now();
-  // The first sample, or one long after the last, shows the present.
-  if (!last_status_retrace_ || now - status_time_ > max_status_lag) {
-    status_time_ = now;
-    last_status_retrace_.reset();
+// 3DAh: the CRT's status (pc/input_status.h); reading it also resets the attribute controller's
+// flip-flop to address.
+std::uint8_t Machine::read_p3da() {
+  const InputStatus::Sample sample = input_status_.read_p3da(*clock_);
+  attribute_.reset_flip_flop();
+  if (sample.retrace_began) {
+    retraces_seen_.fetch_add(1, std::memory_order_acq_rel);
+    publish_frame(*sample.retrace_began);
   }
-
-  const crt::Edge edge = crt::next_edge_after(status_time_);
-  bool retrace = false;
-  bool crossed = false;
-  if (now >= edge.time) {
-    crossed = true;
-  } else {
-    status_time_ = now;
-    retrace = crt::in_retrace(now);
-    if (last_status_retrace_ == retrace) {
-      clock_->sleep_until(edge.time);
-      crossed = true;
-    }
-  }
-  if (crossed) {
-    status_time_ = edge.time;
-    retrace = edge.rising;
-    if (edge.rising) {
-      retraces_seen_.fetch_add(1, std::memory_order_acq_rel);
-      publish_frame(edge.frame);
-    }
-  }
-  last_status_retrace_ = retrace;
-  return retrace ? status_vertical_retrace : 0;
+  return sample.value;
 }
 
 // The palette at the start of a retrace is the one the frame just scanned out was shown in.
 void Machine::publish_frame(std::int64_t frame) {
   {
     std::lock_guard lock(frame_mutex_);
-    published_palette_ = dac_.palette();
+    published_palette_ = dac_.pixel_colours();
     published_frame_ = frame;
   }
   if (retrace_listener_) retrace_listener_(frame);
@@ -144,6 +125,7 @@ void Machine::set_retrace_listener(std::function<void(std::int64_t)> listener) {
 
 void Machine::latest_frame(Frame& frame) const {
   frame.mode = video_mode();
+  frame.overscan = attribute_.overscan_colour();
   const std::uint64_t generation = vram_.generation();
   if (frame.pixels_generation != generation) {
     vram_.copy_screen(frame.pixels);
@@ -160,7 +142,7 @@ void Machine::latest_frame(Frame& frame) const {
       return;
     }
   }
-  frame.palette = dac_.palette();
+  frame.palette = dac_.pixel_colours();
   frame.number = -1;
 }
 
@@ -180,6 +162,8 @@ void Machine::int10h(std::uint16_t ax) {
 }
 
 // INT 10h function 00h. Bit 7 of the mode number asks the BIOS to keep video memory as it is.
+// Like the VGA BIOS, the switch loads the attribute controller's registers (the border back to
+// index 0), sets the PEL mask to FFh and leaves the DAC in write mode at entry 0.
 void Machine::set_mode(std::uint8_t mode_number) {
   const bool keep_memory = (mode_number & 0x80) != 0;
   VideoMode mode;
@@ -187,10 +171,16 @@ void Machine::set_mode(std::uint8_t mode_number) {
     case 0x13:
       mode = VideoMode::graphics_320x200;
       if (!keep_memory) vram_.fill(0);
+      attribute_.load(mode13_attribute_registers());
+      dac_.write_p3c6(0xFF);
+      dac_.write_p3c8(0);
       dac_.load(default_mode13_palette());
       break;
     case 0x03:
       mode = VideoMode::text_80x25;
+      attribute_.load(mode03_attribute_registers());
+      dac_.write_p3c6(0xFF);
+      dac_.write_p3c8(0);
       break;
     default:
       return;  // a mode this adapter lacks: the BIOS does nothing

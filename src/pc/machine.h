@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "hw/dos.h"
+#include "pc/attribute_controller.h"
 #include "pc/clock.h"
 #include "pc/console_device.h"
+#include "pc/input_status.h"
 #include "pc/keyboard_buffer.h"
 #include "pc/vga_dac.h"
 #include "pc/video_memory.h"
@@ -40,7 +42,11 @@ struct Frame {
   VideoMode mode = VideoMode::text_80x25;
   std::int64_t number = -1;  // the retrace that began this frame's palette; -1 while none paced
   ScreenPixels pixels{};
+  // The colour each pixel value shows: the DAC entry it selects through the PEL mask.
   Palette palette{};
+  // The attribute controller's overscan colour: the pixel value the border around the picture
+  // shows, in the colour palette[overscan].
+  std::uint8_t overscan = 0;
   // The video memory's store count when `pixels` was copied: a frame filled again while it
   // stands keeps its pixels instead of copying them anew.
   std::uint64_t pixels_generation = ~std::uint64_t{0};
@@ -120,7 +126,7 @@ class Machine {
  private:
   static constexpr std::uint32_t graphics_window_base = 0xA0000;
 
-  std::uint8_t read_input_status();
+  std::uint8_t read_p3da();
   void traced_poke_byte(std::uint32_t linear, std::uint8_t value);
   void publish_frame(std::int64_t frame);
   void set_mode(std::uint8_t mode);
@@ -131,6 +137,8 @@ class Machine {
   std::optional<std::int64_t> calendar_epoch_;
 
   VgaDac dac_;
+  AttributeController attribute_;
+  InputStatus input_status_;
   VideoMemory vram_;
   KeyboardBuffer keyboard_;
   std::atomic<VideoMode> mode_{VideoMode::text_80x25};
@@ -139,10 +147,6 @@ class Machine {
   std::vector<PortAccess>* trace_ = nullptr;
   std::vector<std::uint32_t>* store_trace_ = nullptr;
 
-  // Input status register 1 as the program samples it: the time of its last sample, and what
-  // that sample showed.
-  Nanos status_time_ = 0;
-  std::optional<bool> last_status_retrace_;
   std::atomic<std::int64_t> retraces_seen_{0};
 
   mutable std::mutex frame_mutex_;

@@ -3,6 +3,9 @@
 namespace pc {
 namespace {
 
+constexpr std::uint8_t state_read_mode = 0x03;
+constexpr std::uint8_t state_write_mode = 0x00;
+
 std::uint8_t& component(Rgb6& entry, int which) {
   return which == 0 ? entry.red : which == 1 ? entry.green : entry.blue;
 }
@@ -19,17 +22,25 @@ std::uint8_t VgaDac::read_p3c6() const {
   return pixel_mask_;
 }
 
-// Setting an address restarts the three-byte cycle.
 void VgaDac::write_p3c7(std::uint8_t index) {
   std::lock_guard lock(mutex_);
   read_index_ = index;
-  read_component_ = 0;
+  write_index_ = static_cast<std::uint8_t>(index + 1);
+  component_ = 0;
+  mode_ = Mode::read;
+}
+
+std::uint8_t VgaDac::read_p3c7() const {
+  std::lock_guard lock(mutex_);
+  return mode_ == Mode::read ? state_read_mode : state_write_mode;
 }
 
 void VgaDac::write_p3c8(std::uint8_t index) {
   std::lock_guard lock(mutex_);
   write_index_ = index;
-  write_component_ = 0;
+  read_index_ = static_cast<std::uint8_t>(index - 1);
+  component_ = 0;
+  mode_ = Mode::write;
 }
 
 std::uint8_t VgaDac::read_p3c8() const {
@@ -39,19 +50,19 @@ std::uint8_t VgaDac::read_p3c8() const {
 
 void VgaDac::write_p3c9(std::uint8_t value) {
   std::lock_guard lock(mutex_);
-  component(write_latch_, write_component_) = value & 0x3F;
-  if (++write_component_ == 3) {
+  component(write_latch_, component_) = value & 0x3F;
+  if (++component_ == 3) {
     entries_[write_index_] = write_latch_;
-    write_component_ = 0;
+    component_ = 0;
     ++write_index_;  // wraps at 256
   }
 }
 
 std::uint8_t VgaDac::read_p3c9() {
   std::lock_guard lock(mutex_);
-  const std::uint8_t value = component(entries_[read_index_], read_component_);
-  if (++read_component_ == 3) {
-    read_component_ = 0;
+  const std::uint8_t value = component(entries_[read_index_], component_);
+  if (++component_ == 3) {
+    component_ = 0;
     ++read_index_;
   }
   return value;
@@ -60,6 +71,15 @@ std::uint8_t VgaDac::read_p3c9() {
 Palette VgaDac::palette() const {
   std::lock_guard lock(mutex_);
   return entries_;
+}
+
+Palette VgaDac::pixel_colours() const {
+  std::lock_guard lock(mutex_);
+  if (pixel_mask_ == 0xFF) return entries_;
+  Palette shown;
+  for (std::size_t value = 0; value < shown.size(); ++value)
+    shown[value] = entries_[value & pixel_mask_];
+  return shown;
 }
 
 std::uint8_t VgaDac::pixel_mask() const {
