@@ -1,8 +1,28 @@
 #include "runtime/math.h"
 
+#include <cfenv>
 #include <cmath>
 
 namespace runtime {
+
+#if defined(__x86_64__) || defined(__i386__)
+
+void reset_floating_point() {
+  const std::uint16_t x87_control = 0x037F;
+  __asm__ volatile("fldcw %0" : : "m"(x87_control));
+#if defined(__SSE__)
+  const std::uint32_t sse_control = 0x1F80;
+  __asm__ volatile("ldmxcsr %0" : : "m"(sse_control));
+#endif
+}
+
+#else
+
+void reset_floating_point() {
+  std::fesetround(FE_TONEAREST);
+}
+
+#endif
 
 #if !(defined(__x86_64__) || defined(__i386__))
 

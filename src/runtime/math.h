@@ -12,6 +12,13 @@
 
 namespace runtime {
 
+// Puts the program's thread in the floating-point state all of the above rely on, whatever the
+// thread that starts the program had set: on x86 the x87 control word 037Fh (precision control
+// at 64 bits, rounding to nearest, every exception masked: the state FNINIT leaves) and the SSE
+// unit's MXCSR 1F80h (its power-on state: rounding to nearest, every exception masked, no flush
+// to zero); elsewhere rounding to nearest. The start-up code calls it first.
+void reset_floating_point();
+
 #if defined(__x86_64__) || defined(__i386__)
 
 // Callers keep |x| below 2^53, well inside FSIN's and FCOS's range of 2^63.

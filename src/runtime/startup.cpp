@@ -3,11 +3,13 @@
 #include "hw/dos.h"
 #include "runtime/console.h"
 #include "runtime/heap.h"
+#include "runtime/math.h"
 #include "runtime/random.h"
 
 namespace runtime {
 
 void start_program(int (*main_function)()) {
+  reset_floating_point();
   console_reset();
   heap_reset();
   srand(1);
