@@ -213,7 +213,9 @@ TEST_P(HungUp, EndsWithoutACrashOrAHang) {
   child.hang_up();
   const auto ending = child.wait_exit(patience);
   ASSERT_TRUE(ending) << "no end after the hang-up" << transcript(child);
-  EXPECT_TRUE(ending->exited && ending->status != 0) << describe(*ending) << transcript(child);
+  // The kernel sends SIGHUP to the session's leader when its terminal goes away.
+  EXPECT_TRUE(ending->exited && ending->status == 128 + SIGHUP)
+      << describe(*ending) << transcript(child);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reliability, HungUp, testing::Values(Phase::dialogue, Phase::animation),
