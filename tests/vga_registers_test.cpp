@@ -3,6 +3,8 @@
 // register 1 against the CRT timing, with times worked out by hand.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -52,10 +54,24 @@ pc::Frame frame_of(testing_pc::VirtualPc& pc) {
 
 // --- 3C6h: the PEL mask ---
 
-class PelMask : public ::testing::TestWithParam<std::uint8_t> {};
+struct MaskCase {
+  std::uint8_t mask;
+};
+
+std::string mask_name(const MaskCase& c) {
+  char name[16];
+  std::snprintf(name, sizeof name, "Mask%02X", c.mask);
+  return name;
+}
+
+void PrintTo(const MaskCase& c, std::ostream* os) {
+  *os << mask_name(c);
+}
+
+class PelMask : public ::testing::TestWithParam<MaskCase> {};
 
 TEST_P(PelMask, EveryPixelValueShowsTheEntryItSelectsThroughTheMask) {
-  const std::uint8_t mask = GetParam();
+  const std::uint8_t mask = GetParam().mask;
   testing_pc::VirtualPc pc;
   pc.on_bus([&] {
     vga::set_video_mode(vga::mode_graphics_320x200);
@@ -82,12 +98,10 @@ TEST_P(PelMask, EveryPixelValueShowsTheEntryItSelectsThroughTheMask) {
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(Masks, PelMask, ::testing::Values(0xFF, 0x0F, 0xF0, 0x55, 0x00),
-                         [](const auto& info) {
-                           char name[16];
-                           std::snprintf(name, sizeof name, "Mask%02X", info.param);
-                           return std::string(name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Masks, PelMask,
+                         ::testing::Values(MaskCase{0xFF}, MaskCase{0x0F}, MaskCase{0xF0},
+                                           MaskCase{0x55}, MaskCase{0x00}),
+                         [](const auto& info) { return mask_name(info.param); });
 
 TEST(PelMask, TheModeSwitchSetsItBackToFF) {
   testing_pc::VirtualPc pc;

@@ -25,19 +25,22 @@ std::uint8_t status_in_frame(std::int64_t in_frame) {
   return status;
 }
 
-// The first dot of the frame after `in_frame` at which the status changes; frame_dots for the
-// next frame's first dot, where the picture begins again.
-std::int64_t next_change_in_frame(std::int64_t in_frame) {
+// The first change of the status after dot `in_frame` of a frame, as a dot of the same frame;
+// frame_dots is the next frame's first dot, where the picture begins again.
+StatusChange next_change_in_frame(std::int64_t in_frame) {
+  constexpr std::uint8_t border = status_display_inactive;
+  constexpr std::uint8_t retrace = status_display_inactive | status_vertical_retrace;
   const std::int64_t line = in_frame / dots_per_line;
-  const std::int64_t column = in_frame % dots_per_line;
   if (line < display_lines) {
-    if (column < display_dots_per_line) return line * dots_per_line + display_dots_per_line;
-    if (line + 1 < display_lines) return (line + 1) * dots_per_line;
-    return start_dot;  // from the picture's last line on, bit 0 stays set until the next frame
+    const std::int64_t column = in_frame - line * dots_per_line;
+    if (column < display_dots_per_line)
+      return {line * dots_per_line + display_dots_per_line, border};
+    if (line + 1 < display_lines) return {(line + 1) * dots_per_line, 0};
+    return {start_dot, retrace};  // bit 0 stays set from the picture's last line on
   }
-  if (in_frame < start_dot) return start_dot;
-  if (in_frame < end_dot) return end_dot;
-  return frame_dots;
+  if (in_frame < start_dot) return {start_dot, retrace};
+  if (in_frame < end_dot) return {end_dot, border};
+  return {frame_dots, 0};
 }
 
 }  // namespace
@@ -75,8 +78,8 @@ std::uint8_t status_at_dot(std::int64_t dots) {
 
 StatusChange next_status_change(std::int64_t dots) {
   const std::int64_t frame_begin = floor_div(dots, frame_dots) * frame_dots;
-  const std::int64_t change = frame_begin + next_change_in_frame(dots - frame_begin);
-  return {change, status_at_dot(change)};
+  const StatusChange change = next_change_in_frame(dots - frame_begin);
+  return {frame_begin + change.dot, change.status};
 }
 
 }  // namespace pc::crt

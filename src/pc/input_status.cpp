@@ -15,7 +15,7 @@ InputStatus::Sample InputStatus::read_p3da(Clock& clock) {
   if (!shown_) {
     dot_ = crt::dots_at(clock.now());
     shown_ = crt::status_at_dot(dot_);
-    return {*shown_, std::nullopt};
+    return {*shown_, -1};
   }
 
   const crt::StatusChange change = crt::next_status_change(dot_);
@@ -25,7 +25,7 @@ InputStatus::Sample InputStatus::read_p3da(Clock& clock) {
     if (now - crt::time_of_dot(dot_) > max_status_lag) {
       dot_ = crt::dots_at(now);
       shown_ = crt::status_at_dot(dot_);
-      return {*shown_, std::nullopt};
+      return {*shown_, -1};
     }
     const Nanos change_time = crt::time_of_dot(change.dot);
     if (now < change_time) clock.sleep_until(change_time);
@@ -33,7 +33,7 @@ InputStatus::Sample InputStatus::read_p3da(Clock& clock) {
 
   dot_ = change.dot;
   shown_ = change.status;
-  Sample sample{change.status, std::nullopt};
+  Sample sample{change.status, -1};
   if (retrace_changes && (change.status & crt::status_vertical_retrace) != 0)
     sample.retrace_began = change.dot / crt::frame_dots;
   return sample;

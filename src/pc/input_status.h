@@ -28,7 +28,7 @@ class InputStatus {
  public:
   struct Sample {
     std::uint8_t value = 0;
-    std::optional<std::int64_t> retrace_began;  // the frame whose retrace this sample saw begin
+    std::int64_t retrace_began = -1;  // the frame whose retrace this sample saw begin; -1: none
   };
 
   Sample read_p3da(Clock& clock);

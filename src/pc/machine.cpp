@@ -102,9 +102,9 @@ std::uint8_t Machine::in(std::uint16_t port) {
 std::uint8_t Machine::read_p3da() {
   const InputStatus::Sample sample = input_status_.read_p3da(*clock_);
   attribute_.reset_flip_flop();
-  if (sample.retrace_began) {
+  if (sample.retrace_began >= 0) [[unlikely]] {
     retraces_seen_.fetch_add(1, std::memory_order_acq_rel);
-    publish_frame(*sample.retrace_began);
+    publish_frame(sample.retrace_began);
   }
   return sample.value;
 }
