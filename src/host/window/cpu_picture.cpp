@@ -27,7 +27,7 @@ void CpuPicture::present(const pc::Frame& frame) {
   PixelSize output;
   SDL_GetRendererOutputSize(r, &output.width, &output.height);
   const PixelRect picture = letterbox(output);
-  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+  set_border_colour(r, frame, border_);
   if (draw(frame, picture)) {
     // Only the bars are filled: clearing the whole window first would write it twice.
     const SDL_Rect bars[4] = {

@@ -15,7 +15,8 @@ namespace host {
 
 class CpuPicture final : public WindowPicture {
  public:
-  explicit CpuPicture(SdlRenderer renderer) : renderer_(std::move(renderer)) {}
+  CpuPicture(SdlRenderer renderer, Border border)
+      : renderer_(std::move(renderer)), border_(border) {}
   void present(const pc::Frame& frame) override;
   void forget_textures() override { picture_texture_.reset(); }
 
@@ -23,6 +24,7 @@ class CpuPicture final : public WindowPicture {
   bool draw(const pc::Frame& frame, PixelRect picture);
 
   SdlRenderer renderer_;
+  Border border_;
   SdlTexture picture_texture_;  // the whole picture
   SoftwareScaler scaler_;
   std::array<std::uint32_t, 256> colours_{};

@@ -6,7 +6,8 @@
 
 namespace host {
 
-GpuPicture::GpuPicture(SdlRenderer renderer) : renderer_(std::move(renderer)) {
+GpuPicture::GpuPicture(SdlRenderer renderer, Border border)
+    : renderer_(std::move(renderer)), border_(border) {
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer_.get(), &info) == 0) {
     max_texture_ = {info.max_texture_width, info.max_texture_height};
@@ -62,7 +63,7 @@ void GpuPicture::present(const pc::Frame& frame) {
       SDL_SetRenderTarget(r, nullptr);
     }
   }
-  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+  set_border_colour(r, frame, border_);
   SDL_RenderClear(r);
   if (ready && picture.width > 0 && picture.height > 0) {
     const SDL_Rect destination{picture.x, picture.y, picture.width, picture.height};

@@ -14,7 +14,7 @@ namespace host {
 
 class GpuPicture final : public WindowPicture {
  public:
-  explicit GpuPicture(SdlRenderer renderer);
+  GpuPicture(SdlRenderer renderer, Border border);
   void present(const pc::Frame& frame) override;
   void forget_textures() override;
 
@@ -23,6 +23,7 @@ class GpuPicture final : public WindowPicture {
   void upload(const pc::Frame& frame);
 
   SdlRenderer renderer_;
+  Border border_;
   PixelSize max_texture_;
   bool has_targets_ = false;
   SdlTexture screen_;  // 320 x 200, filled from the frame

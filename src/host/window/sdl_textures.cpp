@@ -25,4 +25,10 @@ void texture_colours(const pc::Frame& frame, std::array<std::uint32_t, 256>& col
   }
 }
 
+void set_border_colour(SDL_Renderer* renderer, const pc::Frame& frame, Border border) {
+  const pc::Rgb6 c = border_colour(frame, border);
+  SDL_SetRenderDrawColor(renderer, pc::widen_6_to_8(c.red), pc::widen_6_to_8(c.green),
+                         pc::widen_6_to_8(c.blue), 255);
+}
+
 }  // namespace host

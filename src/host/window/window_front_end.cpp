@@ -57,7 +57,7 @@ bool WindowFrontEnd::create_window(std::string& why) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_.get(), picture_unit.width, picture_unit.height);
-  picture_ = WindowPicture::create(window_.get(), why);
+  picture_ = WindowPicture::create(window_.get(), border_from_environment(), why);
   if (!picture_) {
     window_.reset();
     return false;

@@ -30,7 +30,8 @@ bool rasterises_in_software(SDL_Renderer* renderer) {
 
 }  // namespace
 
-std::unique_ptr<WindowPicture> WindowPicture::create(SDL_Window* window, std::string& why) {
+std::unique_ptr<WindowPicture> WindowPicture::create(SDL_Window* window, Border border,
+                                                     std::string& why) {
   SdlRenderer renderer(SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC));
   // A software OpenGL spends several cores on each frame's two scaled copies; SDL's own software
   // renderer does them in a fraction of one. Unless the user chose a renderer (SDL_RENDER_DRIVER).
@@ -48,8 +49,8 @@ std::unique_ptr<WindowPicture> WindowPicture::create(SDL_Window* window, std::st
   SDL_RendererInfo info{};
   const bool software =
       SDL_GetRendererInfo(renderer.get(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-  if (software) return std::make_unique<CpuPicture>(std::move(renderer));
-  return std::make_unique<GpuPicture>(std::move(renderer));
+  if (software) return std::make_unique<CpuPicture>(std::move(renderer), border);
+  return std::make_unique<GpuPicture>(std::move(renderer), border);
 }
 
 }  // namespace host

@@ -1,5 +1,5 @@
-// Draws emulated frames into a window, letterboxed to 4:3 on black: crisp to a whole multiple,
-// then smooth to the window's size. Two ways to get there:
+// Draws emulated frames into a window, letterboxed to 4:3 on black (or the VGA's border colour):
+// crisp to a whole multiple, then smooth to the window's size. Two ways to get there:
 // - GpuPicture: the renderer scales (a streaming texture, a target texture, two copies);
 // - CpuPicture: SDL's software renderer, both scaling steps done here into one texture.
 #pragma once
@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "host/border.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -17,7 +18,7 @@ class WindowPicture {
  public:
   // A renderer for the window, with vsync where the system has it, and the picture for it;
   // nullptr, with the reason in `why`, when no renderer can be made.
-  static std::unique_ptr<WindowPicture> create(SDL_Window* window, std::string& why);
+  static std::unique_ptr<WindowPicture> create(SDL_Window* window, Border border, std::string& why);
   virtual ~WindowPicture() = default;
 
   // Draws the frame and presents it; with vsync this returns at the monitor's next refresh.

@@ -1,0 +1,40 @@
+// The colour around the picture: black unless the VGA's own border is asked for.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "host/border.h"
+
+namespace {
+
+pc::Frame frame_with_overscan(std::uint8_t overscan) {
+  pc::Frame frame;
+  frame.mode = pc::VideoMode::graphics_320x200;
+  frame.palette[0] = {40, 0, 0};
+  frame.palette[7] = {1, 2, 3};
+  frame.overscan = overscan;
+  return frame;
+}
+
+TEST(Border, IsBlackUnlessTheOverscanColourIsAskedFor) {
+  unsetenv("LAVALAMP_BORDER");
+  EXPECT_EQ(host::border_from_environment(), host::Border::black);
+  setenv("LAVALAMP_BORDER", "red", 1);
+  EXPECT_EQ(host::border_from_environment(), host::Border::black);
+  setenv("LAVALAMP_BORDER", "overscan", 1);
+  EXPECT_EQ(host::border_from_environment(), host::Border::overscan);
+  unsetenv("LAVALAMP_BORDER");
+  EXPECT_EQ(host::border_colour(frame_with_overscan(0), host::Border::black), pc::Rgb6{});
+}
+
+TEST(Border, ShowsTheDacEntryTheOverscanRegisterNames) {
+  EXPECT_EQ(host::border_colour(frame_with_overscan(0), host::Border::overscan),
+            (pc::Rgb6{40, 0, 0}));
+  EXPECT_EQ(host::border_colour(frame_with_overscan(7), host::Border::overscan),
+            (pc::Rgb6{1, 2, 3}));
+  pc::Frame text = frame_with_overscan(0);
+  text.mode = pc::VideoMode::text_80x25;
+  EXPECT_EQ(host::border_colour(text, host::Border::overscan), pc::Rgb6{});
+}
+
+}  // namespace
