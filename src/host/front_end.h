@@ -9,8 +9,11 @@
 //   enter_graphics, present, { take_keys, present when next_frame_due comes }, present,
 //   leave_graphics (text mode again: the farewell)
 //
-// A stopped job (Ctrl-Z) is a leave_graphics(stopped) and, once continued, an enter_graphics and
-// a present of the whole picture. After every call run() asks fault().
+// The dialogue and the farewell are text on the PC's console (MachineConfig::console), not part of
+// this contract. A stopped job (Ctrl-Z) is a leave_graphics(stopped) and, once continued, an
+// enter_graphics and a present of the whole picture. run() asks fault() after each present; a
+// fault, or a signal that ends the run, is a leave_graphics(ended) and then the process's end at
+// once, destructors unrun: a front end gives everything back in leave_graphics.
 #pragma once
 
 #include <functional>
@@ -18,8 +21,8 @@
 #include <string_view>
 
 #include "pc/clock.h"
+#include "pc/frame.h"
 #include "pc/keyboard_buffer.h"
-#include "pc/machine.h"
 
 namespace host {
 

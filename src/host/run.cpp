@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +30,7 @@ std::string progress_of(pc::Machine& machine, const pc::Frame& frame) {
 
 // Ends the process for a fault of the front end's: its display is gone.
 [[noreturn]] void end_for_fault(const std::string& fault) {
-  std::fprintf(stderr, "lavalamp: %s; the run ends here\n", fault.c_str());
+  std::fprintf(stderr, "%s: %s; the run ends here\n", program_invocation_short_name, fault.c_str());
   std::_Exit(1);
 }
 
@@ -193,7 +194,9 @@ class LockstepRun final : private pc::DisplayHost {
     front_end_.present(frame_);
     next_due_ = front_end_.next_frame_due(now);
     const std::string fault = front_end_.fault();
-    if (!fault.empty()) end_for_fault(fault);
+    if (fault.empty()) return;
+    front_end_.leave_graphics(Handover::ended);
+    end_for_fault(fault);
   }
 
   pc::Machine& machine_;
@@ -211,7 +214,7 @@ int run(pc::Machine& machine, const OpenFrontEnd& open) {
   if (!machine.clock().advances_by_itself()) {
     const std::unique_ptr<FrontEnd> front_end = open(why);
     if (!front_end) {
-      std::fprintf(stderr, "lavalamp: %s\n", why.c_str());
+      std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why.c_str());
       return 1;
     }
     return LockstepRun(machine, *front_end).serve();
@@ -219,7 +222,7 @@ int run(pc::Machine& machine, const OpenFrontEnd& open) {
   HostSignals signals;  // before the front end's threads and the program's
   const std::unique_ptr<FrontEnd> front_end = open(why);
   if (!front_end) {
-    std::fprintf(stderr, "lavalamp: %s\n", why.c_str());
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why.c_str());
     return 1;
   }
   return ThreadedRun(machine, *front_end, signals).serve();

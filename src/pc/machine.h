@@ -1,7 +1,7 @@
 // The emulated PC behind the program: a VGA (DAC, 64 KiB graphics window, input status register,
 // CRT timing), the video BIOS mode switch, the BIOS keyboard buffer and the DOS services the
-// runtime uses. The program runs on one thread bound to the machine; front ends watch the screen
-// from another thread and press keys.
+// runtime uses. The program runs on one thread bound to the machine; the run that shows it
+// (host/run.h) watches the screen from another thread, or at the retraces, and presses keys.
 #pragma once
 
 #include <atomic>
@@ -17,6 +17,7 @@
 #include "pc/attribute_controller.h"
 #include "pc/clock.h"
 #include "pc/console_device.h"
+#include "pc/frame.h"
 #include "pc/input_status.h"
 #include "pc/keyboard_buffer.h"
 #include "pc/vga_dac.h"
@@ -24,32 +25,13 @@
 
 namespace pc {
 
-enum class VideoMode : std::uint8_t {
-  text_80x25 = 0x03,
-  graphics_320x200 = 0x13,
-};
-
-// A front end: told of every mode switch, on the program thread, and the switch completes only
-// when the call returns, as the BIOS call completes only once the display runs in the new mode.
+// Whatever shows the machine's display: told of every mode switch, on the program thread, and the
+// switch completes only when the call returns, as the BIOS call completes only once the display
+// runs in the new mode.
 class DisplayHost {
  public:
   virtual ~DisplayHost() = default;
   virtual void video_mode_changed(VideoMode mode) = 0;
-};
-
-// What a front end shows: the screen and the palette of one emulated frame.
-struct Frame {
-  VideoMode mode = VideoMode::text_80x25;
-  std::int64_t number = -1;  // the retrace that began this frame's palette; -1 while none paced
-  ScreenPixels pixels{};
-  // The colour each pixel value shows: the DAC entry it selects through the PEL mask.
-  Palette palette{};
-  // The attribute controller's overscan colour: the pixel value the border around the picture
-  // shows, in the colour palette[overscan].
-  std::uint8_t overscan = 0;
-  // The video memory's store count when `pixels` was copied: a frame filled again while it
-  // stands keeps its pixels instead of copying them anew.
-  std::uint64_t pixels_generation = ~std::uint64_t{0};
 };
 
 struct PortAccess {
@@ -99,7 +81,7 @@ class Machine {
   dos::DateTime dos_date_time() const;
   dos::Arena dos_heap_arena();
 
-  // --- for front ends ---
+  // --- for what shows the machine: the run that drives a front end, the capture tool ---
   void set_display(DisplayHost* display) { display_ = display; }
   VideoMode video_mode() const { return mode_.load(std::memory_order_acquire); }
   KeyboardBuffer& keyboard() { return keyboard_; }
