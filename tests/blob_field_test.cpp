@@ -157,7 +157,8 @@ TEST(Scatter, ANonPositiveCountWritesNothing) {
 TEST(FieldPrecision, TheSumIsAddedInExtendedPrecisionThenRounded) {
   // 1 + (2^-53 + 2^-66) in 80 bits rounds to 1 + 2^-53, half-way between two doubles, and the
   // tie goes to even: the sum stays 1. Added as doubles it lies above half-way: 1 + 2^-52.
-  const long double wave = std::ldexp(1.0L, -53) + std::ldexp(1.0L, -66);
+  const runtime::extended wave =
+      runtime::extended(std::ldexp(1.0, -53)) + runtime::extended(std::ldexp(1.0, -66));
   EXPECT_EQ(sim::add_wave(1.0, wave), 1.0);
   volatile double wave_as_double = static_cast<double>(wave);
   EXPECT_EQ(1.0 + wave_as_double, 1.0 + std::ldexp(1.0, -52)) << "the double-only path differs";
@@ -166,11 +167,14 @@ TEST(FieldPrecision, TheSumIsAddedInExtendedPrecisionThenRounded) {
 TEST(FieldPrecision, TheArgumentIsDividedInExtendedPrecisionThenRounded) {
   // A root just below a double's half-way point: rounding it to a double first loses the bits
   // that decide the quotient's rounding.
-  const long double root = 3.0L + std::ldexp(1.0L, -52) + std::ldexp(1.0L, -62);
+  // 3 + 2^-52 + 2^-62 divided by 3 is 1 + 0.334 * 2^-52: 1. As a double the root rounds up to
+  // 3 + 2^-51, and its third to 1 + 2^-52.
+  const runtime::extended root = runtime::extended(3) + runtime::extended(std::ldexp(1.0, -52)) +
+                                 runtime::extended(std::ldexp(1.0, -62));
   const double extended = sim::wave_argument(root, 3);
   const double doubles = static_cast<double>(root) / 3.0;
-  EXPECT_NE(extended, doubles);
-  EXPECT_EQ(extended, static_cast<double>(root / 3.0L));
+  EXPECT_EQ(doubles, 1.0 + std::ldexp(1.0, -52));
+  EXPECT_EQ(extended, 1.0);
 }
 
 TEST(FieldPrecision, TheColourIsTruncatedTowardZero) {

@@ -1,7 +1,6 @@
 #include "runtime/math.h"
 
 #include <cfenv>
-#include <cmath>
 
 namespace runtime {
 
@@ -20,20 +19,6 @@ void reset_floating_point() {
 
 void reset_floating_point() {
   std::fesetround(FE_TONEAREST);
-}
-
-#endif
-
-#if !(defined(__x86_64__) || defined(__i386__))
-
-long double sin(double x) {
-  return sinl(x);
-}
-long double cos(double x) {
-  return cosl(x);
-}
-long double sqrt(double x) {
-  return sqrtl(x);
 }
 
 #endif

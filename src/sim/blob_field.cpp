@@ -31,9 +31,10 @@ void render_field(const Blob* blobs, std::int16_t blob_count, std::int16_t bandw
         const std::int32_t dx = column - blobs[i].x;
         const std::int32_t dy = row - blobs[i].y;
         const std::int32_t d2 = dx * dx + dy * dy;
-        const long double root = runtime::sqrt(static_cast<double>(d2));
+        const runtime::extended root = runtime::sqrt(static_cast<double>(d2));
         const double argument = wave_argument(root, bandwidth);
-        const long double wave = blobs[i].is_sine ? runtime::sin(argument) : runtime::cos(argument);
+        const runtime::extended wave =
+            blobs[i].is_sine ? runtime::sin(argument) : runtime::cos(argument);
         sum = add_wave(sum, wave);
       }
       const double mean = mean_wave(sum, blob_count);

@@ -35,27 +35,28 @@ void render_field(const Blob* blobs, std::int16_t blob_count, std::int16_t bandw
 // The rounding points of one pixel, where the 80-bit arithmetic meets a 64-bit double.
 
 // The wave's argument: the root divided by the bandwidth in extended precision, then rounded.
-inline double wave_argument(long double root, std::int16_t bandwidth) {
-  const long double quotient = root / static_cast<long double>(bandwidth);
+inline double wave_argument(runtime::extended root, std::int16_t bandwidth) {
+  const runtime::extended quotient = root / static_cast<runtime::extended>(bandwidth);
   return static_cast<double>(quotient);
 }
 
 // The pixel sum after one more wave: added in extended precision, rounded back to a double.
-inline double add_wave(double sum, long double wave) {
-  const long double extended_sum = static_cast<long double>(sum) + wave;
+inline double add_wave(double sum, runtime::extended wave) {
+  const runtime::extended extended_sum = static_cast<runtime::extended>(sum) + wave;
   return static_cast<double>(extended_sum);
 }
 
 // The mean of the waves: divided in extended precision, rounded to a double.
 inline double mean_wave(double sum, std::int16_t blob_count) {
-  const long double quotient = static_cast<long double>(sum) / static_cast<long double>(blob_count);
+  const runtime::extended quotient =
+      static_cast<runtime::extended>(sum) / static_cast<runtime::extended>(blob_count);
   return static_cast<double>(quotient);
 }
 
 // floor(128 * |sin(mean)|): the sine times 128 in extended precision, truncated toward zero to an
 // integer, of which the low 16 bits are kept and their absolute value taken.
 inline std::int16_t colour_index(double mean) {
-  const long double scaled = runtime::sin(mean) * 128.0L;
+  const runtime::extended scaled = runtime::sin(mean) * static_cast<runtime::extended>(128.0);
   const auto truncated = static_cast<std::int16_t>(runtime::truncate_to_int32(scaled));
   return static_cast<std::int16_t>(truncated < 0 ? -truncated : truncated);
 }

@@ -29,9 +29,9 @@ void move_reds_up(std::int32_t from, std::int32_t down_to) {
 void build_palette_ramp() {
   for (std::int32_t i = 0; i < 256; ++i) {
     // Extended precision throughout; only the argument of sin is rounded to a double.
-    const long double fraction = static_cast<long double>(i) / ramp_entries;
+    const runtime::extended fraction = static_cast<runtime::extended>(i) / ramp_entries;
     const double argument = static_cast<double>(fraction * two_pi_approximately);
-    const long double height = runtime::sin(argument) * ramp_height;
+    const runtime::extended height = runtime::sin(argument) * ramp_height;
     const auto n = static_cast<std::int16_t>(runtime::truncate_to_int32(height));
     const auto magnitude = static_cast<std::int16_t>(n < 0 ? -n : n);
     vga::set_red_entry(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(magnitude));

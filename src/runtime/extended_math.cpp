@@ -1,0 +1,235 @@
+#include "runtime/extended_math.h"
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+namespace runtime {
+
+Extended extended_sqrt(double x) {
+  const Extended e(x);
+  if (e.is_zero()) return e;
+  // x = s * 2^(exponent - 63). N = s * 2^k, with k making the remaining power of two even, lies
+  // in [2^126, 2^128), so that floor(sqrt(N)) is a 64-bit significand.
+  const std::int32_t exponent = e.exponent();
+  const int k = (exponent & 1) != 0 ? 64 : 63;
+  const uint128 n = static_cast<uint128>(e.significand()) << k;
+  const std::int32_t result_exponent = 63 + (exponent - 63 - k) / 2;
+
+  // The double square root is within 2^10 of sqrt(N); one Newton step from it, with its
+  // correction in doubles, lands within 1 of floor(sqrt(N)), and the exact residual decides.
+  const double estimate =
+      std::sqrt(static_cast<double>(e.significand()) * (k == 64 ? 0x1p64 : 0x1p63));
+  const std::uint64_t y =
+      estimate >= 0x1p64 ? ~std::uint64_t{0} : static_cast<std::uint64_t>(estimate);
+  const auto residual = static_cast<int128>(n - wide_product(y, y));
+  const double residual_approximately =
+      static_cast<double>(static_cast<std::int64_t>(residual >> 64)) * 0x1p64 +
+      static_cast<double>(static_cast<std::uint64_t>(residual));
+  const double step = residual_approximately / (2.0 * static_cast<double>(y));
+  int128 r = static_cast<int128>(y) + static_cast<std::int64_t>(step < 0 ? step - 0.5 : step + 0.5);
+  if (r > static_cast<int128>(~std::uint64_t{0})) r = ~std::uint64_t{0};
+
+  // n - r^2 in [0, 2r] makes r the floor of the root.
+  int128 remainder = static_cast<int128>(
+      n - wide_product(static_cast<std::uint64_t>(r), static_cast<std::uint64_t>(r)));
+  while (remainder < 0) {
+    remainder += 2 * r - 1;
+    --r;
+  }
+  while (remainder > 2 * r) {
+    ++r;
+    remainder -= 2 * r - 1;
+  }
+  // The root lies above r + 1/2 exactly when n > r^2 + r; it is never exactly half-way.
+  std::uint64_t significand = static_cast<std::uint64_t>(r);
+  std::int32_t exponent_out = result_exponent;
+  if (remainder > r && ++significand == 0) {
+    significand = std::uint64_t{1} << 63;
+    ++exponent_out;
+  }
+  return Extended::from_parts(false, exponent_out, significand);
+}
+
+namespace {
+
+// The x87 reduces the arguments of FSIN and FCOS by multiples of pi/2 taken to 66 bits,
+// C90FDAA22168C234Ch * 2^-67, not by pi/2 itself: as a fixed-point number with 65 bits after the
+// point, the integer 3243F6A8885A308D3h.
+constexpr uint128 half_pi_66 = (uint128{0x3} << 64) | 0x243F6A8885A308D3;
+constexpr std::uint64_t half_pi_66_low = 0x243F6A8885A308D3;
+constexpr std::uint64_t half_pi_66_high = 0x3;
+
+// Reduced arguments at or above 1/128 start from the nearest j / 64 of a table.
+constexpr int table_steps_per_unit = 64;
+constexpr int table_entries = 51;  // j / 64 up to pi/4
+
+// sin and cos at j / 64 as fixed-point fractions with 128 bits after the point.
+struct SineCosine {
+  uint128 sine;
+  uint128 cosine;
+};
+
+// Their Taylor series in fixed point with 120 bits after the point, good to about 2^-118.
+constexpr SineCosine table_entry(int j) {
+  uint128 term = uint128{1} << 120;  // x^k / k!, from k = 0
+  uint128 sine = 0;
+  uint128 cosine = 0;
+  for (int k = 0; term != 0; ++k) {
+    uint128& sum = k % 2 == 0 ? cosine : sine;
+    sum = (k / 2) % 2 == 0 ? sum + term : sum - term;
+    term = term * static_cast<unsigned>(j) / static_cast<unsigned>(table_steps_per_unit * (k + 1));
+  }
+  return {sine << 8, cosine << 8};
+}
+
+constexpr std::array<SineCosine, table_entries> make_table() {
+  std::array<SineCosine, table_entries> table{};
+  for (int j = 1; j < table_entries; ++j) table[j] = table_entry(j);
+  return table;
+}
+
+constexpr std::array<SineCosine, table_entries> table = make_table();
+
+// The two series of a small t in z = t^2, z < 2^-14, given as z * 2^77:
+//   w = 1 - sin(t) / t = z/6 - z^2/120 + z^3/5040 - z^4/362880, as w * 2^79, to about 2^-78;
+//   d = z/2 - (1 - cos(t)) = z^2/24 - z^3/720 + z^4/40320, as d * 2^94, to about 2^-92.
+// Each fixed-point step keeps 64 significant bits; the smallest terms are summed in doubles.
+struct SmallSeries {
+  std::uint64_t w_79;
+  std::uint64_t d_94;
+};
+
+constexpr std::uint64_t sixth_66 = static_cast<std::uint64_t>(((uint128{1} << 66) + 3) / 6);
+constexpr std::uint64_t twenty_fourth_68 =
+    static_cast<std::uint64_t>(((uint128{1} << 68) + 12) / 24);
+
+SmallSeries small_series(std::uint64_t z_77) {
+  const double z = static_cast<double>(z_77) * 0x1p-77;
+  const double w_tail = 1.0 / 120 - z * (1.0 / 5040 - z / 362880);  // ~2^-6.9
+  const double d_tail = 1.0 / 720 - z / 40320;                      // ~2^-9.5
+  const auto w_tail_70 = static_cast<std::uint64_t>(w_tail * 0x1p70);
+  const auto d_tail_73 = static_cast<std::uint64_t>(d_tail * 0x1p73);
+  const std::uint64_t w_factor_66 = sixth_66 - (high_product(z_77, w_tail_70) >> 17);
+  const std::uint64_t d_factor_68 = twenty_fourth_68 - (high_product(z_77, d_tail_73) >> 18);
+  const std::uint64_t z_squared_90 = high_product(z_77, z_77);
+  return {high_product(z_77, w_factor_66), high_product(z_squared_90, d_factor_68)};
+}
+
+// sin or cos of r = significand * 2^(exponent - 63), 0 < r < 2^-7.
+Extended small_sine(std::uint64_t significand, std::int32_t exponent) {
+  const uint128 r_squared = wide_product(significand, significand);
+  const int z_shift = 49 - 2 * exponent;  // r^2 * 2^77
+  const std::uint64_t z_77 = z_shift >= 128 ? 0 : static_cast<std::uint64_t>(r_squared >> z_shift);
+  const SmallSeries series = small_series(z_77);
+  // r (1 - w), with r's significand at bits 127..64.
+  const uint128 m =
+      (static_cast<uint128>(significand) << 64) - (wide_product(significand, series.w_79) >> 15);
+  return Extended::rounded(false, exponent, m);
+}
+
+Extended small_cosine(std::uint64_t significand, std::int32_t exponent) {
+  // Up to 2^-32, 1 - r^2/2 lies within half a unit of the last place below 1.
+  if (exponent < -32 || (exponent == -32 && significand == std::uint64_t{1} << 63))
+    return Extended(1);
+  const uint128 r_squared = wide_product(significand, significand);
+  const std::uint64_t z_77 = static_cast<std::uint64_t>(r_squared >> (49 - 2 * exponent));
+  const SmallSeries series = small_series(z_77);
+  // 1 - cos(r) = r^2/2 - d with 128 bits after the point; r^2/2 is exact, and d, however small,
+  // is never 0, so that the rounding never sees a false tie.
+  const uint128 d = series.d_94 != 0 ? static_cast<uint128>(series.d_94) << 34 : 1;
+  const uint128 one_minus_cosine = (r_squared >> (-2 * exponent - 1)) - d;
+  return Extended::rounded(false, -1, uint128{0} - one_minus_cosine);
+}
+
+// sin or cos of r = u * 2^-65, 2^-7 <= r <= pi/4, from the table: with a = j/64, t = r - a,
+// c = 1 - cos(t) and sin(t) = t (1 - w),
+//   sin(a + t) = sin(a) - sin(a) c + cos(a) t (1 - w)
+//   cos(a + t) = cos(a) - cos(a) c - sin(a) t (1 - w).
+Extended table_sine_or_cosine(uint128 u, bool cosine) {
+  const auto j = static_cast<int>((u + (uint128{1} << 58)) >> 59);
+  const auto t = static_cast<std::int64_t>(static_cast<int128>(u) - (static_cast<int128>(j) << 59));
+  const std::uint64_t t_magnitude = t < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(t)
+                                          : static_cast<std::uint64_t>(t);  // |t| * 2^65
+  const uint128 t_squared = wide_product(t_magnitude, t_magnitude);         // t^2 * 2^130
+  const SmallSeries series = small_series(static_cast<std::uint64_t>(t_squared >> 53));
+  const uint128 c = (t_squared >> 3) - (static_cast<uint128>(series.d_94) << 34);
+
+  const uint128 p = cosine ? table[j].cosine : table[j].sine;
+  const uint128 q = cosine ? table[j].sine : table[j].cosine;
+  const auto p_high = static_cast<std::uint64_t>(p >> 64), p_low = static_cast<std::uint64_t>(p);
+  const auto c_high = static_cast<std::uint64_t>(c >> 64), c_low = static_cast<std::uint64_t>(c);
+  const uint128 pc =
+      wide_product(p_high, c_high) + high_product(p_high, c_low) + high_product(p_low, c_high);
+  const auto q_high = static_cast<std::uint64_t>(q >> 64), q_low = static_cast<std::uint64_t>(q);
+  const uint128 qt =
+      (wide_product(q_high, t_magnitude) >> 1) + (high_product(q_low, t_magnitude) >> 1);
+  const uint128 qtw =
+      static_cast<uint128>(high_product(static_cast<std::uint64_t>(qt >> 57), series.w_79)) << 42;
+  const bool add_qt = cosine == (t < 0);
+  const uint128 f = add_qt ? p - pc + (qt - qtw) : p - pc - (qt - qtw);
+  return Extended::rounded(false, -1, f);
+}
+
+Extended sine_or_cosine(double x, bool cosine) {
+  const Extended a(x);
+  if (a.is_zero()) return cosine ? Extended(1) : a;
+  // sin is odd and cos even; from here on the argument is |x|.
+  bool negate = a.negative() && !cosine;
+  const std::int32_t exponent = a.exponent();
+  std::uint64_t significand = a.significand();
+  if (exponent < -7) {
+    const Extended y =
+        cosine ? small_cosine(significand, exponent) : small_sine(significand, exponent);
+    return negate ? -y : y;
+  }
+
+  // |x| = k pi/2 + r exactly, with the x87's pi/2 and |r| <= pi/4; r = n * 2^-65.
+  const int shift = exponent + 2;
+  int128 n = shift >= 0 ? static_cast<int128>(static_cast<uint128>(significand) << shift)
+                        : static_cast<int128>(significand >> -shift);
+  auto k = static_cast<std::uint64_t>(std::fabs(x) * 0.63661977236758134 + 0.5);
+  n -= static_cast<int128>(wide_product(k, half_pi_66_low) +
+                           (static_cast<uint128>(k * half_pi_66_high) << 64));
+  const auto half_pi = static_cast<int128>(half_pi_66);
+  while (2 * n > half_pi) {
+    n -= half_pi;
+    ++k;
+  }
+  while (2 * n < -half_pi) {
+    n += half_pi;
+    --k;
+  }
+  // cos(y) = sin(y + pi/2): one quadrant further. sin(-r) = -sin(r); cos(-r) = cos(r).
+  const std::uint64_t quadrant = (k + (cosine ? 1 : 0)) & 3;
+  const bool use_cosine = (quadrant & 1) != 0;
+  if ((quadrant & 2) != 0) negate = !negate;
+  if (n < 0 && !use_cosine) negate = !negate;
+  const uint128 u = static_cast<uint128>(n < 0 ? -n : n);
+
+  Extended y;
+  if (u >= uint128{1} << 58) {
+    y = table_sine_or_cosine(u, use_cosine);
+  } else {
+    // Below 2^-7 (never 0: no multiple of the 66-bit pi/2 is a double).
+    significand = static_cast<std::uint64_t>(u);
+    const int leading_zeros = std::countl_zero(significand);
+    significand <<= leading_zeros;
+    const std::int32_t r_exponent = -2 - leading_zeros;
+    y = use_cosine ? small_cosine(significand, r_exponent) : small_sine(significand, r_exponent);
+  }
+  return negate ? -y : y;
+}
+
+}  // namespace
+
+Extended extended_sin(double x) {
+  return sine_or_cosine(x, false);
+}
+
+Extended extended_cos(double x) {
+  return sine_or_cosine(x, true);
+}
+
+}  // namespace runtime

@@ -1,0 +1,44 @@
+// The full 128-bit product of two 64-bit integers, for the significands of the software extended
+// format.
+#pragma once
+
+#include <cstdint>
+
+namespace runtime {
+
+using uint128 = unsigned __int128;
+using int128 = __int128;
+
+#if defined(__x86_64__) || defined(__aarch64__)
+
+// One instruction on a 64-bit processor.
+constexpr uint128 wide_product(std::uint64_t a, std::uint64_t b) {
+  return static_cast<uint128>(a) * b;
+}
+
+#else
+
+// Where 128-bit multiplication is a library call (WebAssembly's 64-bit multiply gives only the
+// low half), four 32 by 32-bit products inline are several times faster.
+constexpr uint128 wide_product(std::uint64_t a, std::uint64_t b) {
+  const std::uint64_t a_low = a & 0xFFFFFFFF, a_high = a >> 32;
+  const std::uint64_t b_low = b & 0xFFFFFFFF, b_high = b >> 32;
+  const std::uint64_t low_low = a_low * b_low;
+  const std::uint64_t high_low = a_high * b_low;
+  const std::uint64_t low_high = a_low * b_high;
+  const std::uint64_t high_high = a_high * b_high;
+  // The middle column: at most 3 * (2^32 - 1), no overflow.
+  const std::uint64_t middle = (low_low >> 32) + (high_low & 0xFFFFFFFF) + (low_high & 0xFFFFFFFF);
+  const std::uint64_t high = high_high + (high_low >> 32) + (low_high >> 32) + (middle >> 32);
+  const std::uint64_t low = (middle << 32) | (low_low & 0xFFFFFFFF);
+  return (static_cast<uint128>(high) << 64) | low;
+}
+
+#endif
+
+// The high 64 bits of the product: a * b / 2^64, rounded down.
+constexpr std::uint64_t high_product(std::uint64_t a, std::uint64_t b) {
+  return static_cast<std::uint64_t>(wide_product(a, b) >> 64);
+}
+
+}  // namespace runtime
