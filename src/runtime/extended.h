@@ -7,7 +7,7 @@
 // program's arithmetic can form overflows or underflows. Division by zero is not defined.
 #pragma once
 
-#include <bit>
+#include <bit>  // std::countl_zero; std::bit_cast is missing from some libraries, hence the builtin
 #include <compare>
 #include <cstdint>
 
@@ -20,7 +20,7 @@ class Extended {
   constexpr Extended() = default;
 
   constexpr Extended(double x) {  // NOLINT(google-explicit-constructor): as a long double's
-    const auto bits = std::bit_cast<std::uint64_t>(x);
+    const auto bits = __builtin_bit_cast(std::uint64_t, x);
     negative_ = (bits >> 63) != 0;
     const auto biased = static_cast<std::int32_t>((bits >> 52) & 0x7FF);
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
@@ -62,17 +62,9 @@ class Extended {
     const int shift = high_word != 0 ? std::countl_zero(high_word)
                                      : 64 + std::countl_zero(static_cast<std::uint64_t>(m));
     m <<= shift;
-    exponent -= shift;
-    auto significand = static_cast<std::uint64_t>(m >> 64);
-    const auto rest = static_cast<std::uint64_t>(m);
-    constexpr std::uint64_t half = std::uint64_t{1} << 63;
-    if (rest > half || (rest == half && (significand & 1) != 0)) {
-      if (++significand == 0) {
-        significand = half;
-        ++exponent;
-      }
-    }
-    return from_parts(negative, exponent, significand);
+    const auto significand = static_cast<std::uint64_t>(m >> 64);
+    return round_up_if(negative, exponent - shift, significand,
+                       rounds_up(static_cast<std::uint64_t>(m), significand));
   }
 
   constexpr bool negative() const { return negative_; }
@@ -83,25 +75,22 @@ class Extended {
   // Rounded to nearest, ties to even; beyond a double's range, an infinity.
   explicit constexpr operator double() const {
     const std::uint64_t sign = negative_ ? std::uint64_t{1} << 63 : 0;
-    if (significand_ == 0) return std::bit_cast<double>(sign);
-    std::int32_t exponent = exponent_;
+    constexpr std::uint64_t infinity = std::uint64_t{0x7FF} << 52;
+    if (significand_ == 0) return __builtin_bit_cast(double, sign);
+    if (exponent_ > 1023) return __builtin_bit_cast(double, sign | infinity);
     // Bits of the significand below a double's last place: 11 for a normal double, more for a
     // subnormal one.
-    const std::int32_t dropped = exponent >= -1022 ? 11 : 11 + (-1022 - exponent);
-    if (dropped > 64) return std::bit_cast<double>(sign);
+    const std::int32_t dropped = exponent_ >= -1022 ? 11 : 11 + (-1022 - exponent_);
+    if (dropped > 64) return __builtin_bit_cast(double, sign);
     const std::uint64_t kept = dropped == 64 ? 0 : significand_ >> dropped;
     const std::uint64_t rest = dropped == 64 ? significand_ : significand_ << (64 - dropped);
-    constexpr std::uint64_t half = std::uint64_t{1} << 63;
-    std::uint64_t field = kept;
-    if (rest > half || (rest == half && (kept & 1) != 0)) ++field;
-    if (exponent < -1022) return std::bit_cast<double>(sign | field);  // a carry makes it normal
-    if (field == std::uint64_t{1} << 53) {
-      field >>= 1;
-      ++exponent;
-    }
-    if (exponent > 1023) return std::bit_cast<double>(sign | (std::uint64_t{0x7FF} << 52));
-    const auto biased = static_cast<std::uint64_t>(exponent + 1023);
-    return std::bit_cast<double>(sign | (biased << 52) | (field & ((std::uint64_t{1} << 52) - 1)));
+    const std::uint64_t field = kept + (rounds_up(rest, kept) ? 1 : 0);
+    // A subnormal's field is the whole number; a carry into bit 52 makes it the least normal.
+    if (exponent_ < -1022) return __builtin_bit_cast(double, sign | field);
+    // A normal field has bit 52 set, and adding it to the exponent field one below the true
+    // one puts it back, with any carry of the rounding (field = 2^53) into the exponent.
+    const std::uint64_t magnitude = (static_cast<std::uint64_t>(exponent_ + 1022) << 52) + field;
+    return __builtin_bit_cast(double, sign | (magnitude >= infinity ? infinity : magnitude));
   }
 
   constexpr Extended operator-() const { return from_parts(!negative_, exponent_, significand_); }
@@ -113,12 +102,12 @@ class Extended {
       return a;
     }
     if (a.significand_ == 0) return b;
-    if (a.exponent_ < b.exponent_ ||
-        (a.exponent_ == b.exponent_ && a.significand_ < b.significand_)) {
-      const Extended larger = b;
-      b = a;
-      a = larger;
-    }
+    // The larger magnitude first.
+    const bool swap = (a.exponent_ < b.exponent_) |
+                      ((a.exponent_ == b.exponent_) & (a.significand_ < b.significand_));
+    const Extended first = swap ? b : a;
+    b = swap ? a : b;
+    a = first;
     // Both significands at bits 126..63: one bit of headroom for a carry, 63 guard bits. Bits of
     // the smaller operand shifted out below them only decide the rounding, as a sticky bit 0.
     const uint128 larger = static_cast<uint128>(a.significand_) << 63;
@@ -132,10 +121,11 @@ class Extended {
     } else {
       smaller >>= distance;  // the 63 guard bits hold all of it
     }
-    if (a.negative_ == b.negative_) return rounded(a.negative_, a.exponent_ + 1, larger + smaller);
-    const uint128 difference = larger - smaller;
-    if (difference == 0) return Extended{};
-    return rounded(a.negative_, a.exponent_ + 1, difference);
+    // Opposite signs subtract: the smaller one is negated in two's complement.
+    const uint128 negate = uint128{0} - (a.negative_ != b.negative_ ? 1 : 0);
+    const uint128 m = larger + ((smaller ^ negate) - negate);
+    if (m == 0) return Extended{};  // an exact cancellation gives +0
+    return rounded(a.negative_, a.exponent_ + 1, m);
   }
 
   friend constexpr Extended operator-(Extended a, Extended b) { return a + -b; }
@@ -157,26 +147,18 @@ class Extended {
     const bool from_one = dividend >= divisor;
     if (from_one) dividend -= divisor;
     const ShiftedQuotient q = divide_shifted(dividend, divisor);
-    std::int32_t exponent = a.exponent_ - b.exponent_;
-    std::uint64_t significand;
-    bool round_up;
     if (from_one) {
       // 65 bits: the leading 1, 63 bits of q, and q's last bit as the rounding bit.
-      significand = (std::uint64_t{1} << 63) | (q.quotient >> 1);
+      const std::uint64_t significand = (std::uint64_t{1} << 63) | (q.quotient >> 1);
       const bool round_bit = (q.quotient & 1) != 0;
-      round_up = round_bit && (q.remainder != 0 || (significand & 1) != 0);
-    } else {
-      --exponent;
-      significand = q.quotient;
-      // Compared with half the divisor without forming twice the remainder.
-      const std::uint64_t other_part = divisor - q.remainder;
-      round_up = q.remainder > other_part || (q.remainder == other_part && (significand & 1) != 0);
+      const bool up = round_bit & ((q.remainder != 0) | ((significand & 1) != 0));
+      return round_up_if(negative, a.exponent_ - b.exponent_, significand, up);
     }
-    if (round_up && ++significand == 0) {
-      significand = std::uint64_t{1} << 63;
-      ++exponent;
-    }
-    return from_parts(negative, exponent, significand);
+    // The remainder against half the divisor, without forming twice the remainder.
+    const std::uint64_t other_part = divisor - q.remainder;
+    const bool up =
+        (q.remainder > other_part) | ((q.remainder == other_part) & ((q.quotient & 1) != 0));
+    return round_up_if(negative, a.exponent_ - b.exponent_ - 1, q.quotient, up);
   }
 
   friend constexpr bool operator==(Extended a, Extended b) {
@@ -203,6 +185,23 @@ class Extended {
   }
 
  private:
+  // Whether `kept`, followed by the bits `rest` (a fraction of 2^64) below its last place,
+  // rounds up to nearest, ties to even. Without branches: the outcome is a coin toss.
+  static constexpr bool rounds_up(std::uint64_t rest, std::uint64_t kept) {
+    constexpr std::uint64_t half = std::uint64_t{1} << 63;
+    return (rest > half) | ((rest == half) & ((kept & 1) != 0));
+  }
+
+  static constexpr Extended round_up_if(bool negative, std::int32_t exponent,
+                                        std::uint64_t significand, bool up) {
+    significand += up ? 1 : 0;
+    if (significand == 0) {  // carried out of the 64 bits: 2^64
+      significand = std::uint64_t{1} << 63;
+      ++exponent;
+    }
+    return from_parts(negative, exponent, significand);
+  }
+
   struct ShiftedQuotient {
     std::uint64_t quotient;
     std::uint64_t remainder;

@@ -17,8 +17,9 @@ Extended extended_sqrt(double x) {
   const uint128 n = static_cast<uint128>(e.significand()) << k;
   const std::int32_t result_exponent = 63 + (exponent - 63 - k) / 2;
 
-  // The double square root is within 2^10 of sqrt(N); one Newton step from it, with its
-  // correction in doubles, lands within 1 of floor(sqrt(N)), and the exact residual decides.
+  // The double square root is within 2^10 of sqrt(N). One Newton step from it, its correction
+  // computed in doubles to about 2^-40, gives floor(sqrt(N)) but where the root lies that close
+  // to a whole number; the exact residual settles those.
   const double estimate =
       std::sqrt(static_cast<double>(e.significand()) * (k == 64 ? 0x1p64 : 0x1p63));
   const std::uint64_t y =
@@ -27,8 +28,9 @@ Extended extended_sqrt(double x) {
   const double residual_approximately =
       static_cast<double>(static_cast<std::int64_t>(residual >> 64)) * 0x1p64 +
       static_cast<double>(static_cast<std::uint64_t>(residual));
-  const double step = residual_approximately / (2.0 * static_cast<double>(y));
-  int128 r = static_cast<int128>(y) + static_cast<std::int64_t>(step < 0 ? step - 0.5 : step + 0.5);
+  // |step| < 2^11: shifted up, truncation rounds it down.
+  const double step = residual_approximately / (2.0 * static_cast<double>(y)) + 0x1p12;
+  int128 r = static_cast<int128>(y) + static_cast<std::int64_t>(step) - (std::int64_t{1} << 12);
   if (r > static_cast<int128>(~std::uint64_t{0})) r = ~std::uint64_t{0};
 
   // n - r^2 in [0, 2r] makes r the floor of the root.
@@ -42,14 +44,10 @@ Extended extended_sqrt(double x) {
     ++r;
     remainder -= 2 * r - 1;
   }
-  // The root lies above r + 1/2 exactly when n > r^2 + r; it is never exactly half-way.
-  std::uint64_t significand = static_cast<std::uint64_t>(r);
-  std::int32_t exponent_out = result_exponent;
-  if (remainder > r && ++significand == 0) {
-    significand = std::uint64_t{1} << 63;
-    ++exponent_out;
-  }
-  return Extended::from_parts(false, exponent_out, significand);
+  // The root lies above r + 1/2 exactly when n > r^2 + r; it is never exactly half-way. The
+  // significand cannot carry out: sqrt(N) < 2^64 - 2^10.
+  const auto significand = static_cast<std::uint64_t>(r) + (remainder > r ? 1 : 0);
+  return Extended::from_parts(false, result_exponent, significand);
 }
 
 namespace {
