@@ -61,7 +61,7 @@ class Extended {
     const auto high_word = static_cast<std::uint64_t>(m >> 64);
     const int shift = high_word != 0 ? std::countl_zero(high_word)
                                      : 64 + std::countl_zero(static_cast<std::uint64_t>(m));
-    m <<= shift;
+    m = shift_left(m, shift);
     const auto significand = static_cast<std::uint64_t>(m >> 64);
     return round_up_if(negative, exponent - shift, significand,
                        rounds_up(static_cast<std::uint64_t>(m), significand));
@@ -116,10 +116,10 @@ class Extended {
     if (distance >= 127) {
       smaller = 1;
     } else if (distance > 63) {
-      const bool lost = (smaller << (128 - distance)) != 0;
-      smaller = (smaller >> distance) | (lost ? 1 : 0);
+      const bool lost = shift_left(smaller, 128 - distance) != 0;
+      smaller = shift_right(smaller, distance) | (lost ? 1 : 0);
     } else {
-      smaller >>= distance;  // the 63 guard bits hold all of it
+      smaller = shift_right(smaller, distance);  // the 63 guard bits hold all of it
     }
     // Opposite signs subtract: the smaller one is negated in two's complement.
     const uint128 negate = uint128{0} - (a.negative_ != b.negative_ ? 1 : 0);

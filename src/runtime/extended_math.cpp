@@ -14,7 +14,8 @@ Extended extended_sqrt(double x) {
   // in [2^126, 2^128), so that floor(sqrt(N)) is a 64-bit significand.
   const std::int32_t exponent = e.exponent();
   const int k = (exponent & 1) != 0 ? 64 : 63;
-  const uint128 n = static_cast<uint128>(e.significand()) << k;
+  const uint128 n = k == 64 ? static_cast<uint128>(e.significand()) << 64
+                            : static_cast<uint128>(e.significand()) << 63;
   const std::int32_t result_exponent = 63 + (exponent - 63 - k) / 2;
 
   // The double square root is within 2^10 of sqrt(N). One Newton step from it, its correction
@@ -119,7 +120,8 @@ SmallSeries small_series(std::uint64_t z_77) {
 Extended small_sine(std::uint64_t significand, std::int32_t exponent) {
   const uint128 r_squared = wide_product(significand, significand);
   const int z_shift = 49 - 2 * exponent;  // r^2 * 2^77
-  const std::uint64_t z_77 = z_shift >= 128 ? 0 : static_cast<std::uint64_t>(r_squared >> z_shift);
+  const std::uint64_t z_77 =
+      z_shift >= 128 ? 0 : static_cast<std::uint64_t>(shift_right(r_squared, z_shift));
   const SmallSeries series = small_series(z_77);
   // r (1 - w), with r's significand at bits 127..64.
   const uint128 m =
@@ -132,12 +134,12 @@ Extended small_cosine(std::uint64_t significand, std::int32_t exponent) {
   if (exponent < -32 || (exponent == -32 && significand == std::uint64_t{1} << 63))
     return Extended(1);
   const uint128 r_squared = wide_product(significand, significand);
-  const std::uint64_t z_77 = static_cast<std::uint64_t>(r_squared >> (49 - 2 * exponent));
+  const std::uint64_t z_77 = static_cast<std::uint64_t>(shift_right(r_squared, 49 - 2 * exponent));
   const SmallSeries series = small_series(z_77);
   // 1 - cos(r) = r^2/2 - d with 128 bits after the point; r^2/2 is exact, and d, however small,
   // is never 0, so that the rounding never sees a false tie.
   const uint128 d = series.d_94 != 0 ? static_cast<uint128>(series.d_94) << 34 : 1;
-  const uint128 one_minus_cosine = (r_squared >> (-2 * exponent - 1)) - d;
+  const uint128 one_minus_cosine = shift_right(r_squared, -2 * exponent - 1) - d;
   return Extended::rounded(false, -1, uint128{0} - one_minus_cosine);
 }
 
@@ -185,7 +187,7 @@ Extended sine_or_cosine(double x, bool cosine) {
 
   // |x| = k pi/2 + r exactly, with the x87's pi/2 and |r| <= pi/4; r = n * 2^-65.
   const int shift = exponent + 2;
-  int128 n = shift >= 0 ? static_cast<int128>(static_cast<uint128>(significand) << shift)
+  int128 n = shift >= 0 ? static_cast<int128>(shift_left(significand, shift))
                         : static_cast<int128>(significand >> -shift);
   auto k = static_cast<std::uint64_t>(std::fabs(x) * 0.63661977236758134 + 0.5);
   n -= static_cast<int128>(wide_product(k, half_pi_66_low) +

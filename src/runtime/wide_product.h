@@ -1,5 +1,5 @@
-// The full 128-bit product of two 64-bit integers, for the significands of the software extended
-// format.
+// The full 128-bit product of two 64-bit integers, and shifts of 128-bit integers by a variable
+// count, for the significands of the software extended format.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +39,23 @@ constexpr uint128 wide_product(std::uint64_t a, std::uint64_t b) {
 // The high 64 bits of the product: a * b / 2^64, rounded down.
 constexpr std::uint64_t high_product(std::uint64_t a, std::uint64_t b) {
   return static_cast<std::uint64_t>(wide_product(a, b) >> 64);
+}
+
+// x * 2^n and x / 2^n rounded down, for 0 <= n < 128. In 64-bit halves: a 128-bit shift by a
+// variable count is a library call on WebAssembly. Without a branch below 64, where the count
+// varies from one operation to the next.
+constexpr uint128 shift_left(uint128 x, int n) {
+  const auto high = static_cast<std::uint64_t>(x >> 64), low = static_cast<std::uint64_t>(x);
+  if (n >= 64) return static_cast<uint128>(low << (n - 64)) << 64;
+  const std::uint64_t carried = (low >> 1) >> (63 - n);  // low >> (64 - n), also for n = 0
+  return (static_cast<uint128>((high << n) | carried) << 64) | (low << n);
+}
+
+constexpr uint128 shift_right(uint128 x, int n) {
+  const auto high = static_cast<std::uint64_t>(x >> 64), low = static_cast<std::uint64_t>(x);
+  if (n >= 64) return high >> (n - 64);
+  const std::uint64_t carried = (high << 1) << (63 - n);  // high << (64 - n), also for n = 0
+  return (static_cast<uint128>(high >> n) << 64) | (low >> n) | carried;
 }
 
 }  // namespace runtime
