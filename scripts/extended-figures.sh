@@ -11,18 +11,12 @@ cd "$(dirname "$0")/.."
 counts=("$@")
 [ ${#counts[@]} -eq 0 ] && counts=(1 10 100)
 
-scripts/install-deps emscripten nodejs
+scripts/install-deps
 cmake --preset default >/dev/null
 cmake --build --preset default --target field_wave_time field_wave_time_soft >/dev/null
 
-# The program's code and the emulated PC beneath it, as WebAssembly. emcc runs its own tools
-# under node, which must find Debian's node modules; the program ends by an exception, hence
-# -fexceptions.
+scripts/extended-wasm-build.sh
 wasm_dir=build/extended-wasm
-mkdir -p "$wasm_dir"
-sources=(src/sim/*.cpp src/vga/*.cpp src/runtime/*.cpp src/pc/*.cpp bench/field_wave_time.cpp)
-NODE_PATH=/usr/share/nodejs em++ -std=c++20 -O2 -fexceptions -ffp-contract=off -fno-fast-math \
-  -sENVIRONMENT=node -Isrc -Ibench "${sources[@]}" -o "$wasm_dir/field_wave_time.js"
 
 run() { "$@" "${counts[@]}" | awk '{print $3}'; }
 mapfile -t x87 < <(run build/default/bench/field_wave_time)

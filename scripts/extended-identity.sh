@@ -3,8 +3,9 @@
 # build's over the wide table: 4 seeds x 8 bandwidths (1, 3, 8, -5, 100, 1000, 32767, -32768)
 # x 23 point counts from 1 to 200, every pixel of each field, and the palette ramp. The test
 # suite runs a representative few of these; this runs all 736, split over parallel shards.
+# With --wasm, the software build is the WebAssembly one, run under node.
 #
-#   scripts/extended-identity.sh          (JOBS shards side by side, default 8)
+#   scripts/extended-identity.sh [--wasm]    (JOBS shards side by side, default 8)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-8}
@@ -13,6 +14,14 @@ scripts/install-deps
 cmake --preset default >/dev/null
 cmake --build --preset default --target lavalamp_soft_identity_tests >/dev/null
 test_binary=build/default/tests/extended/lavalamp_soft_identity_tests
+build=native
+if [ "${1:-}" = --wasm ]; then
+  scripts/extended-wasm-build.sh
+  fetch_flag=""
+  node --help | grep -q -- --no-experimental-fetch && fetch_flag=--no-experimental-fetch
+  export LAVALAMP_SOFT_PICTURES="node $fetch_flag $PWD/build/extended-wasm/soft_pictures.js"
+  build="WebAssembly ($(node --version))"
+fi
 
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
@@ -29,6 +38,6 @@ for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 passed=$(cat "$logs"/* | awk '/^\[  PASSED  \] [0-9]+ test/ { n += $4 } END { print n + 0 }')
 failed=$(cat "$logs"/* | grep -c '^\[  FAILED  \] .*/' || true)
 cat "$logs"/* | grep -E '^\[  FAILED  \] .*/|Failure|pixel \(' | head -40 || true
-echo "identity of the software build: ${passed:-0} tests passed, $failed failed" \
+echo "identity of the $build software build: ${passed:-0} tests passed, $failed failed" \
   "($(($(date +%s) - start)) s, $jobs shards)"
 exit "$status"

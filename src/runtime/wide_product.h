@@ -9,18 +9,8 @@ namespace runtime {
 using uint128 = unsigned __int128;
 using int128 = __int128;
 
-#if defined(__x86_64__) || defined(__aarch64__)
-
-// One instruction on a 64-bit processor.
-constexpr uint128 wide_product(std::uint64_t a, std::uint64_t b) {
-  return static_cast<uint128>(a) * b;
-}
-
-#else
-
-// Where 128-bit multiplication is a library call (WebAssembly's 64-bit multiply gives only the
-// low half), four 32 by 32-bit products inline are several times faster.
-constexpr uint128 wide_product(std::uint64_t a, std::uint64_t b) {
+// In four 32 by 32-bit products.
+constexpr uint128 wide_product_in_halves(std::uint64_t a, std::uint64_t b) {
   const std::uint64_t a_low = a & 0xFFFFFFFF, a_high = a >> 32;
   const std::uint64_t b_low = b & 0xFFFFFFFF, b_high = b >> 32;
   const std::uint64_t low_low = a_low * b_low;
@@ -34,7 +24,15 @@ constexpr uint128 wide_product(std::uint64_t a, std::uint64_t b) {
   return (static_cast<uint128>(high) << 64) | low;
 }
 
+constexpr uint128 wide_product(std::uint64_t a, std::uint64_t b) {
+#if defined(__x86_64__) || defined(__aarch64__)
+  return static_cast<uint128>(a) * b;  // one instruction on a 64-bit processor
+#else
+  // Where the 128-bit multiplication is a library call (WebAssembly's 64-bit multiply gives only
+  // the low half), the four products inline are faster.
+  return wide_product_in_halves(a, b);
 #endif
+}
 
 // The high 64 bits of the product: a * b / 2^64, rounded down.
 constexpr std::uint64_t high_product(std::uint64_t a, std::uint64_t b) {

@@ -236,6 +236,31 @@ TEST(ExtendedConversions, TruncatesToTheLow32BitsAsTheX87) {
     EXPECT_EQ(runtime::truncate_to_int32(from_x87(x)), runtime::truncate_to_int32(x)) << show(x);
 }
 
+TEST(WideProduct, InHalvesIsTheFullProduct) {
+  // The multiplication of the WebAssembly build, checked here against the 64-bit processor's.
+  std::mt19937_64 random(5);
+  for (int i = 0; i < 1000000; ++i) {
+    std::uint64_t a = random(), b = random();
+    if (i % 4 == 0) a |= 0xFFFFFFFF00000000ull;  // carries through the middle column
+    if (i % 8 == 0) b = ~std::uint64_t{0} - (b & 0xFF);
+    ASSERT_TRUE(runtime::wide_product_in_halves(a, b) == static_cast<uint128>(a) * b)
+        << a << " * " << b;
+  }
+  static_assert(runtime::wide_product_in_halves(~0ull, ~0ull) ==
+                static_cast<uint128>(~0ull) * ~0ull);
+}
+
+TEST(WideShifts, InHalvesAreTheFullShifts) {
+  std::mt19937_64 random(6);
+  for (int i = 0; i < 20000; ++i) {
+    const uint128 x = (static_cast<uint128>(random()) << 64) | random();
+    for (int n = 0; n < 128; n += 1 + i % 3) {
+      ASSERT_TRUE(runtime::shift_left(x, n) == x << n) << n;
+      ASSERT_TRUE(runtime::shift_right(x, n) == x >> n) << n;
+    }
+  }
+}
+
 // --- the functions ---
 
 long double x87_sqrt(double x) {

@@ -4,7 +4,8 @@
 // functions); this test paints the x87 pictures itself.
 //
 // The default table is a representative few; LAVALAMP_IDENTITY_SWEEP=1 in the environment gives
-// the wide table of scripts/extended-identity.sh.
+// the wide table of scripts/extended-identity.sh, which also runs it against the WebAssembly
+// build.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -19,9 +20,13 @@
 
 namespace {
 
-// The software build's output for these arguments; empty when it failed.
+// The software build's output for these arguments; empty when it failed. The native build's
+// tool, or the command in LAVALAMP_SOFT_PICTURES (the WebAssembly build under node).
 std::string soft_pictures(const std::string& arguments) {
-  const std::string command = std::string("'") + SOFT_PICTURES + "' " + arguments;
+  const char* other = std::getenv("LAVALAMP_SOFT_PICTURES");
+  const std::string tool =
+      other != nullptr && *other != 0 ? std::string(other) : "'" + std::string(SOFT_PICTURES) + "'";
+  const std::string command = tool + " " + arguments;
   std::FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return {};
   std::string out;

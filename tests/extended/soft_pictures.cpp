@@ -1,5 +1,6 @@
 // The program's field and palette ramp as the build with its extended precision in software
-// paints them, on an emulated PC, written raw to standard output for a test to compare:
+// paints them, on an emulated PC, written raw to standard output for a test to compare. Built
+// natively against lavalamp_program_soft, and as WebAssembly for node:
 //
 //   lavalamp_soft_pictures field SEED POINTS BANDWIDTH   the 64,000 bytes of video memory after
 //                                                         srand(SEED), scatter_blobs, render_field
@@ -30,6 +31,12 @@ pc::Machine make_machine() {
                                        1'700'000'000});
 }
 
+// Flushed here: WebAssembly builds do not flush standard output when main returns.
+int write_out(const std::vector<unsigned char>& bytes) {
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+  return written && std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 int write_field(long seed, long points, long bandwidth) {
   if (seed < 0 || seed > 0xFFFF || points < 1 || points > sim::max_blob_count || bandwidth == 0 ||
       bandwidth < -32768 || bandwidth > 32767)
@@ -46,7 +53,7 @@ int write_field(long seed, long points, long bandwidth) {
   std::vector<unsigned char> screen(320 * 200);
   for (std::size_t i = 0; i < screen.size(); ++i)
     screen[i] = machine.video_memory().load(static_cast<std::uint16_t>(i));
-  return std::fwrite(screen.data(), 1, screen.size(), stdout) == screen.size() ? 0 : 1;
+  return write_out(screen);
 }
 
 int write_ramp() {
@@ -62,7 +69,7 @@ int write_ramp() {
     bytes.push_back(entry.green);
     bytes.push_back(entry.blue);
   }
-  return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() ? 0 : 1;
+  return write_out(bytes);
 }
 
 }  // namespace
