@@ -13,6 +13,7 @@ namespace testing_pc {
 struct VirtualPcOptions {
   std::string input;
   bool output_is_terminal = false;
+  bool input_is_terminal = true;  // the console: each line read was echoed with its Enter
   std::size_t free_memory = 512 * 1024;
   std::int64_t calendar_epoch = 1'700'000'000;
 };

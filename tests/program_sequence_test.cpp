@@ -83,52 +83,105 @@ TEST(ProgramSequence, TheSameClockSecondGivesTheSamePicture) {
   for (int x = 0; x < 320; ++x) ASSERT_EQ(first[199 * 320 + x], 0) << "row 199 stays 0";
 }
 
+// Where the screen stands when the refusal comes: after the echo of an answer's Enter, or still
+// on a prompt's line, which the refusal must not be glued to.
+enum class Cursor { at_line_start, after_prompt };
+
 struct RefusalCase {
   const char* name;
   const char* input;
   const char* message;
+  Cursor cursor;
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class Refusal : public ::testing::TestWithParam<RefusalCase> {};
 
-TEST_P(Refusal, RefusesBeforeAnythingIsSwitched) {
-  testing_pc::VirtualPc pc({.input = GetParam().input});
+TEST_P(Refusal, RefusesOnALineOfItsOwnBeforeAnythingIsSwitched) {
+  const RefusalCase& c = GetParam();
+  testing_pc::VirtualPc pc({.input = c.input});
   ScriptedRun run(pc, -1);
   EXPECT_EQ(pc.run_program(), 1);
   EXPECT_EQ(run.modes, "") << "the display is never switched";
-  EXPECT_EQ(pc.console().output(), std::string(title) + prompts);
-  EXPECT_EQ(pc.console().errors(), std::string(GetParam().message) + "\n");
+  EXPECT_EQ(pc.console().output(),
+            std::string(title) + prompts + (c.cursor == Cursor::after_prompt ? "\n" : ""));
+  EXPECT_EQ(pc.console().errors(), std::string("lavalamp: ") + c.message + "\n");
 }
+
+constexpr Cursor enter = Cursor::at_line_start;
+constexpr Cursor prompt = Cursor::after_prompt;
 
 INSTANTIATE_TEST_SUITE_P(
     BadInput, Refusal,
     ::testing::Values(
         RefusalCase{"no_input", "",
-                    "lavalamp: no number of points was read; give a whole number from 1 to 7281"},
-        RefusalCase{"garbage_count", "many\n8\n",
-                    "lavalamp: no number of points was read; give a whole number from 1 to 7281"},
-        RefusalCase{
-            "zero_points", "0\n8\n",
-            "lavalamp: 0 points is out of range; the number of points must be from 1 to 7281"},
-        RefusalCase{
-            "negative_points", "-4\n8\n",
-            "lavalamp: -4 points is out of range; the number of points must be from 1 to 7281"},
-        RefusalCase{
-            "one_too_many", "7282\n8\n",
-            "lavalamp: 7282 points is out of range; the number of points must be from 1 to 7281"},
-        RefusalCase{
-            "wrapped_count", "40000\n8\n",
-            "lavalamp: -25536 points is out of range; the number of points must be from 1 to 7281"},
-        RefusalCase{
-            "no_bandwidth", "5\n",
-            "lavalamp: no bandwidth was read; give a whole number from -32768 to 32767, not 0"},
-        RefusalCase{
-            "zero_bandwidth", "5\n0\n",
-            "lavalamp: a bandwidth of 0 is out of range; it must be from -32768 to 32767, not 0"},
-        RefusalCase{
-            "hex_zero_bandwidth", "5 0x0\n",
-            "lavalamp: a bandwidth of 0 is out of range; it must be from -32768 to 32767, not 0"}),
+                    "the input ended before a number of points (1 to 7281) was typed", prompt},
+        RefusalCase{"word_for_points", "ten\n8\n",
+                    "'ten' is not a number of points (1 to 7281)", prompt},
+        RefusalCase{"sign_alone", "- 5\n", "'- 5' is not a number of points (1 to 7281)",
+                    prompt},
+        RefusalCase{"hex_prefix_alone", "0x\n", "'0x' is not a number of points (1 to 7281)",
+                    prompt},
+        RefusalCase{"long_garbage", "abcdefghijklmnopqrstuvwxyz abcdefghijklmnopqrstuvwxyz\n",
+                    "'abcdefghijklmnopqrstuvwxyz abcdefghij...' is not a number of points "
+                    "(1 to 7281)",
+                    prompt},
+        RefusalCase{"zero_points", "0\n8\n",
+                    "'0' is out of range for a number of points (1 to 7281)", enter},
+        RefusalCase{"negative_points", "-4\n8\n",
+                    "'-4' is out of range for a number of points (1 to 7281)", enter},
+        RefusalCase{"one_too_many", "7282\n8\n",
+                    "'7282' is out of range for a number of points (1 to 7281)", enter},
+        RefusalCase{"octal_too_many", "020000\n8\n",
+                    "'020000' (8192) is out of range for a number of points (1 to 7281)", enter},
+        // Stored as -25536 and as 1: the numbers typed are quoted, not their low 16 bits.
+        RefusalCase{"count_beyond_16_bits", "40000\n8\n",
+                    "'40000' is out of range for a number of points (1 to 7281)", enter},
+        RefusalCase{"count_wrapping_to_one", "65537\n8\n",
+                    "'65537' is out of range for a number of points (1 to 7281)", enter},
+        RefusalCase{"count_wrapping_in_32_bits", "4294967297\n8\n",
+                    "'4294967297' is out of range for a number of points (1 to 7281)", enter},
+        // The bandwidth's read takes the rest of the points' line without waiting.
+        RefusalCase{"text_after_the_count", "10abc\n",
+                    "'abc' after 10 points is not a number; the bandwidth (-32768 to 32767, not 0) "
+                    "was never asked for",
+                    prompt},
+        RefusalCase{"no_bandwidth", "5\n",
+                    "the input ended before a bandwidth (-32768 to 32767, not 0) was typed",
+                    prompt},
+        RefusalCase{"word_for_bandwidth", "5\nwide\n",
+                    "'wide' is not a bandwidth (-32768 to 32767, not 0)", enter},
+        RefusalCase{"zero_bandwidth", "5\n0\n",
+                    "'0' cannot be the bandwidth (-32768 to 32767, not 0)", enter},
+        RefusalCase{"hex_zero_bandwidth_on_the_count_line", "5 0x0\n",
+                    "'0x0' (0) cannot be the bandwidth (-32768 to 32767, not 0)", prompt},
+        RefusalCase{"bandwidth_beyond_16_bits", "5\n40000\n",
+                    "'40000' is out of range for a bandwidth (-32768 to 32767, not 0)", enter},
+        RefusalCase{"bandwidth_wrapping_to_zero", "5\n65536\n",
+                    "'65536' is out of range for a bandwidth (-32768 to 32767, not 0)", enter},
+        RefusalCase{"answer_ended_without_enter", "5\nx9",
+                    "'x9' is not a bandwidth (-32768 to 32767, not 0)", prompt}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProgramSequence, ARefusalAfterAnswersFromAFileBeginsANewLine) {
+  // Nothing is echoed from a file: the cursor still stands after the second prompt.
+  testing_pc::VirtualPc pc({.input = "5\n0\n", .input_is_terminal = false});
+  ScriptedRun run(pc, -1);
+  EXPECT_EQ(pc.run_program(), 1);
+  EXPECT_EQ(pc.console().output(), std::string(title) + prompts + "\n");
+}
+
+TEST(ProgramSequence, TheEndsOfThe16BitRangeAreAdmittedAsBandwidths) {
+  for (const char* input : {"1 -32768\n", "1 32767\n", "1 -0x8000\n", "1 077777\n"}) {
+    testing_pc::VirtualPc pc({.input = input});
+    pc.machine().keyboard().press({'x', 0});
+    ScriptedRun run(pc, -1);
+    EXPECT_EQ(pc.run_program(), 0) << input << pc.console().errors();
+  }
+}
 
 TEST(ProgramSequence, AnOctalCountAndANegativeBandwidthAreAdmitted) {
   // 010 is eight points. (The largest table, 7281 points, fits the 16-bit size by a margin of six

@@ -54,7 +54,7 @@ std::size_t ScriptedConsole::write(int handle, const char* bytes, std::size_t si
 }
 
 bool ScriptedConsole::is_character_device(int handle) const {
-  return handle == 0 || output_is_terminal_;
+  return handle == 0 ? input_is_terminal_ : output_is_terminal_;
 }
 
 }  // namespace pc

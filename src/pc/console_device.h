@@ -25,11 +25,15 @@ class HostConsole final : public ConsoleDevice {
   bool is_character_device(int handle) const override;
 };
 
-// Input from a string, delivered a line at a time as a terminal would; output collected.
+// Input from a string, delivered a line at a time as a terminal would (or, said to be no
+// terminal, as a file would be); output collected.
 class ScriptedConsole final : public ConsoleDevice {
  public:
-  explicit ScriptedConsole(std::string input = {}, bool output_is_terminal = false)
-      : input_(std::move(input)), output_is_terminal_(output_is_terminal) {}
+  explicit ScriptedConsole(std::string input = {}, bool output_is_terminal = false,
+                           bool input_is_terminal = true)
+      : input_(std::move(input)),
+        output_is_terminal_(output_is_terminal),
+        input_is_terminal_(input_is_terminal) {}
 
   std::size_t read(char* buffer, std::size_t size) override;
   std::size_t write(int handle, const char* bytes, std::size_t size) override;
@@ -45,6 +49,7 @@ class ScriptedConsole final : public ConsoleDevice {
   std::string input_;
   std::size_t input_pos_ = 0;
   bool output_is_terminal_;
+  bool input_is_terminal_;
   std::string output_;
   std::string errors_;
   int reads_ = 0;

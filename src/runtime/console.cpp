@@ -17,6 +17,9 @@ struct OutputStream {
   int used = 0;
   bool failed = false;
   int is_terminal = -1;  // unknown until the first write
+  // Whether what the screen last shows, this stream's text or an answer echoed by the console,
+  // ended a line. A program starts where the command that started it ended its line.
+  bool at_line_start = true;
 };
 
 struct InputStream {
@@ -25,14 +28,23 @@ struct InputStream {
   int position = 0;
   bool at_end = false;
   bool failed = false;
+  int is_console = -1;  // unknown until the first read
+};
+
+// What the last console_read_int met, for a caller that wants to say what was typed.
+struct LastRead {
+  TypedNumber number = {};
+  char rest_of_line[rest_of_line_size + 1] = {};
 };
 
 OutputStream output;
 InputStream input;
+LastRead last_read;
 
 void put_output_char(char c) {
   if (output.used == sizeof output.buffer) console_flush();
   output.buffer[output.used++] = c;
+  output.at_line_start = c == '\n';
 }
 
 // The next character of standard input, end_of_input at its end. CR is dropped; Ctrl-Z ends it.
@@ -47,6 +59,9 @@ int next_char() {
         input.at_end = true;
         continue;
       }
+      // At the console DOS has echoed the line, and its Enter ended the line on the screen.
+      if (input.is_console < 0) input.is_console = dos::is_character_device(dos::stdin_handle);
+      if (input.is_console) output.at_line_start = input.buffer[input.length - 1] == '\n';
     }
     const char c = input.buffer[input.position++];
     if (c == '\r') continue;
@@ -61,6 +76,23 @@ int next_char() {
 // Puts back the character just taken; it is still in the buffer.
 void unread_char(int c) {
   if (c != end_of_input) --input.position;
+}
+
+// What is left of the line being read, without taking it: the characters up to its line break,
+// as far as DOS has delivered them.
+void note_rest_of_line() {
+  int kept = 0;
+  for (int i = input.position; !input.at_end && i < input.length; ++i) {
+    const char c = input.buffer[i];
+    if (c == '\n' || c == ctrl_z) break;
+    if (c == '\r') continue;
+    if (kept == rest_of_line_size) {
+      std::memcpy(last_read.rest_of_line + rest_of_line_size - 3, "...", 3);
+      break;
+    }
+    last_read.rest_of_line[kept++] = c;
+  }
+  last_read.rest_of_line[kept] = '\0';
 }
 
 // Standard input as the number reader takes it.
@@ -97,20 +129,42 @@ bool console_flush() {
 }
 
 void console_read_int(std::int16_t* target) {
+  last_read = LastRead{};
+  last_read.number.fits = true;
   if (input.failed) return;
   console_flush();
 
   InputCharacters characters;
-  if (!read_number(characters, target)) input.failed = true;
+  if (!read_number(characters, target, &last_read.number)) input.failed = true;
+  note_rest_of_line();
 }
 
 bool console_input_failed() {
   return input.failed;
 }
 
+const char* console_number_text() {
+  return last_read.number.text;
+}
+
+bool console_number_overflowed() {
+  return !last_read.number.fits;
+}
+
+const char* console_rest_of_line() {
+  return last_read.rest_of_line;
+}
+
+void console_start_line() {
+  if (!output.at_line_start) console_write("\n");
+  console_flush();
+}
+
 void console_reset() {
   output = OutputStream{};
   input = InputStream{};
+  last_read = LastRead{};
+  last_read.number.fits = true;
 }
 
 }  // namespace runtime

@@ -22,6 +22,25 @@ void console_read_int(std::int16_t* target);
 // True once a read has failed; every later read then fails as well.
 bool console_input_failed();
 
+// What the last console_read_int took, as typed: the number from its sign to its last digit,
+// ending in "..." when cut at typed_number_size characters. After a failed read: what it took before it found no
+// digit ("", "-", "0x").
+const char* console_number_text();
+
+// True when the number the last read took lies outside -32768..32767: the target holds its low
+// 16 bits, as always, but they are not the number typed.
+bool console_number_overflowed();
+
+// What stood on the line after the last read's number, or where its number was missing, still
+// unread: the characters up to the line break, as far as the line has come in; ending in "..."
+// when cut at rest_of_line_size.
+inline constexpr int rest_of_line_size = 40;
+const char* console_rest_of_line();
+
+// Ends the line the screen stands on when a prompt, or an answer ended without Enter, left it
+// open, so that what follows begins a line of its own. Flushes standard output.
+void console_start_line();
+
 // Writes out what standard output holds; false once any write to it has failed.
 bool console_flush();
 

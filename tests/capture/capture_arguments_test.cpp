@@ -35,35 +35,54 @@ TEST_P(Refused, WithOneLineAndStatus2) {
   EXPECT_FALSE(testing_capture::file_exists(gif));
 }
 
-const char* const no_points = "no number of points was read; give a whole number from 1 to 7281";
-const char* const no_bandwidth =
-    "no bandwidth was read; give a whole number from -32768 to 32767, not 0";
+const char* const no_points = "give the number of points with --points N (1 to 7281)";
+const char* const no_bandwidth = "give the bandwidth with --bandwidth B (-32768 to 32767, not 0)";
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, Refused,
     ::testing::Values(
-        // The answers, refused as the dialogue refuses them.
+        // The answers, refused as the dialogue refuses them, quoting what was given.
         BadArguments{"nothing", {}, no_points},
         BadArguments{"no_points", {"--bandwidth", "8", "--png", "PNG"}, no_points},
-        BadArguments{
-            "word_for_points", {"--points", "many", "--bandwidth", "8", "--png", "PNG"}, no_points},
-        BadArguments{
-            "trailing_text", {"--points", "8x", "--bandwidth", "8", "--png", "PNG"}, no_points},
-        BadArguments{
-            "bare_hex_prefix", {"--points", "0x", "--bandwidth", "8", "--png", "PNG"}, no_points},
+        BadArguments{"empty_points", {"--points=", "--bandwidth", "8", "--png", "PNG"}, no_points},
+        BadArguments{"word_for_points",
+                     {"--points", "many", "--bandwidth", "8", "--png", "PNG"},
+                     "'many' is not a number of points (1 to 7281)"},
+        BadArguments{"trailing_text",
+                     {"--points", "10abc", "--bandwidth", "8", "--png", "PNG"},
+                     "'10abc' is not a number of points (1 to 7281)"},
+        BadArguments{"bare_hex_prefix",
+                     {"--points", "0x", "--bandwidth", "8", "--png", "PNG"},
+                     "'0x' is not a number of points (1 to 7281)"},
+        BadArguments{"control_character_shown_as_question_mark",
+                     {"--points", "1\x1b[2J", "--bandwidth", "8", "--png", "PNG"},
+                     "'1?[2J' is not a number of points (1 to 7281)"},
         BadArguments{"zero_points",
                      {"--points", "0", "--bandwidth", "8", "--png", "PNG"},
-                     "0 points is out of range; the number of points must be from 1 to 7281"},
+                     "'0' is out of range for a number of points (1 to 7281)"},
         BadArguments{"one_too_many",
                      {"--points", "7282", "--bandwidth", "8", "--png", "PNG"},
-                     "7282 points is out of range; the number of points must be from 1 to 7281"},
-        BadArguments{"wrapped_count",
+                     "'7282' is out of range for a number of points (1 to 7281)"},
+        BadArguments{"octal_too_many",
+                     {"--points", "020000", "--bandwidth", "8", "--png", "PNG"},
+                     "'020000' (8192) is out of range for a number of points (1 to 7281)"},
+        // Beyond 16 bits: 40000 would be stored as -25536 and 65537 as 1 point.
+        BadArguments{"count_beyond_16_bits",
                      {"--points", "40000", "--bandwidth", "8", "--png", "PNG"},
-                     "-25536 points is out of range; the number of points must be from 1 to 7281"},
+                     "'40000' is out of range for a number of points (1 to 7281)"},
+        BadArguments{"count_wrapping_to_one",
+                     {"--points", "65537", "--bandwidth", "8", "--png", "PNG"},
+                     "'65537' is out of range for a number of points (1 to 7281)"},
         BadArguments{"no_bandwidth", {"--points", "5", "--png", "PNG"}, no_bandwidth},
+        BadArguments{"word_for_bandwidth",
+                     {"--points", "5", "--bandwidth", "wide", "--png", "PNG"},
+                     "'wide' is not a bandwidth (-32768 to 32767, not 0)"},
         BadArguments{"zero_bandwidth",
                      {"--points", "5", "--bandwidth", "0x0", "--png", "PNG"},
-                     "a bandwidth of 0 is out of range; it must be from -32768 to 32767, not 0"},
+                     "'0x0' (0) cannot be the bandwidth (-32768 to 32767, not 0)"},
+        BadArguments{"bandwidth_wrapping_to_zero",
+                     {"--points", "5", "--bandwidth", "-65536", "--png", "PNG"},
+                     "'-65536' is out of range for a bandwidth (-32768 to 32767, not 0)"},
         // The tool's own options.
         BadArguments{"negative_steps",
                      {"--points", "5", "--bandwidth", "8", "--steps", "-1", "--png", "PNG"},

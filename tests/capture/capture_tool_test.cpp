@@ -129,8 +129,16 @@ TEST(CaptureTool, TakesTheAnswersInTheNotationOfTheDialogue) {
   const std::string plain = png_for("plain.png", {"--points", "8", "--bandwidth", "-8"});
   EXPECT_FALSE(plain.empty());
   EXPECT_EQ(plain, png_for("octal_hex.png", {"--points=010", "--bandwidth=-0x8"}));
-  // A bandwidth beyond 16 bits arrives as its low 16, as it does typed at the prompt.
-  EXPECT_EQ(plain, png_for("wrapped.png", {"--points", "8", "--bandwidth", "65528"}));
+  // The ends of the 16-bit range fit, in any spelling.
+  EXPECT_FALSE(png_for("lowest.png", {"--points", "1", "--bandwidth", "-0x8000"}).empty());
+  EXPECT_FALSE(png_for("highest.png", {"--points", "1", "--bandwidth", "077777"}).empty());
+  // A bandwidth beyond 16 bits would arrive as its low 16 bits (-8 here), a picture of another
+  // number than the one given: refused, as it is typed at the prompt.
+  const auto wrapped = testing_capture::run_capture_tool(
+      {"--points", "8", "--bandwidth", "65528", "--png", testing_capture::scratch_path("w.png")});
+  EXPECT_EQ(wrapped.exit_status, 2);
+  EXPECT_EQ(wrapped.err,
+            "lavalamp-capture: '65528' is out of range for a bandwidth (-32768 to 32767, not 0)\n");
 }
 
 TEST(CaptureTool, SaysWhichTimeItUsedWhenGivenNone) {

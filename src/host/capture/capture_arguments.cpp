@@ -5,6 +5,7 @@
 
 #include "image/picture_scaling.h"
 #include "runtime/number_notation.h"
+#include "sim/blob_field.h"
 #include "sim/run_parameters.h"
 
 namespace host {
@@ -32,15 +33,28 @@ struct ArgumentCharacters {
 };
 
 // A number as the program's dialogue reads it, so that an answer given here means what it means
-// typed at the prompt. Here the whole argument must be that one number.
-std::optional<std::int16_t> dialogue_number(std::string_view text) {
+// typed at the prompt. Here the whole argument must be that one number: with anything after it
+// the argument is no number, and quoted whole.
+sim::Answer dialogue_number(std::string_view text) {
   ArgumentCharacters characters{text};
-  std::int16_t value = 0;
-  if (!runtime::read_number(characters, &value)) return std::nullopt;
+  sim::Answer answer = {};
+  runtime::TypedNumber typed;
+  answer.read = runtime::read_number(characters, &answer.value, &typed);
+  answer.fits = typed.fits;
   int after = characters.next();
   while (runtime::is_number_blank(after)) after = characters.next();
-  if (after != runtime::end_of_text) return std::nullopt;
-  return value;
+  if (answer.read && after == runtime::end_of_text) {
+    sim::set_typed(&answer, typed.text);
+  } else {
+    answer.read = false;
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && runtime::is_number_blank(static_cast<unsigned char>(text[begin])))
+      ++begin;
+    while (end > begin && runtime::is_number_blank(static_cast<unsigned char>(text[end - 1])))
+      --end;
+    sim::set_typed(&answer, std::string(text.substr(begin, end - begin)).c_str());
+  }
+  return answer;
 }
 
 // A plain decimal number within [low, high], the whole argument.
@@ -60,24 +74,27 @@ std::string range_refusal(std::string_view option, std::string_view what, std::i
                  std::string(given) + "'");
 }
 
-// The dialogue's own refusal, under this tool's name.
+// The dialogue's own refusal, under this tool's name. An answer missing here is an option
+// missing, which the dialogue has no words for.
 std::optional<std::string> refuse_answers(const std::optional<std::string>& points,
                                           const std::optional<std::string>& bandwidth,
                                           CaptureOptions& options) {
-  const auto count = points ? dialogue_number(*points) : std::nullopt;
-  const auto width = bandwidth ? dialogue_number(*bandwidth) : std::nullopt;
-  const sim::RunParameters parameters{count.has_value(), count.value_or(0), width.has_value(),
-                                      width.value_or(0)};
-  char line[160];
-  if (!sim::refuse_parameters(parameters, line, sizeof line)) {
-    options.points = parameters.blob_count;
-    options.bandwidth = parameters.bandwidth;
-    return std::nullopt;
+  if (!points || points->empty()) {
+    return refusal("give the number of points with --points N (1 to " +
+                   std::to_string(sim::max_blob_count) + ")");
   }
-  std::string_view text = line;
-  if (text.ends_with('\n')) text.remove_suffix(1);
-  const std::size_t colon = text.find(": ");
-  return refusal(colon == std::string_view::npos ? text : text.substr(colon + 2));
+  sim::RunParameters parameters = {};
+  parameters.blob_count = dialogue_number(*points);
+  if (bandwidth && !bandwidth->empty()) {
+    parameters.bandwidth = dialogue_number(*bandwidth);
+  } else if (parameters.blob_count.read) {
+    return refusal("give the bandwidth with --bandwidth B (-32768 to 32767, not 0)");
+  }
+  char reason[200];
+  if (sim::refuse_parameters(parameters, reason, sizeof reason)) return refusal(reason);
+  options.points = parameters.blob_count.value;
+  options.bandwidth = parameters.bandwidth.value;
+  return std::nullopt;
 }
 
 struct Values {
