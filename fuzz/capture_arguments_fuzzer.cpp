@@ -73,11 +73,12 @@ std::optional<std::string> value_of(const std::vector<std::string>& arguments,
   return value;
 }
 
-// The dialogue's reading of a whole argument: one number and nothing but blanks around it.
+// The dialogue's reading of a whole argument: one number that fits in 16 bits and nothing but
+// blanks around it.
 std::optional<std::int16_t> dialogue_answer(const std::string& text) {
   fuzzing::NotationReader reader(text);
   std::int16_t value = 0;
-  if (!reader.read(value) || !reader.only_blanks_left()) return std::nullopt;
+  if (!reader.read(value) || !reader.fits() || !reader.only_blanks_left()) return std::nullopt;
   return value;
 }
 

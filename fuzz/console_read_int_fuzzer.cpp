@@ -1,6 +1,7 @@
 // Arbitrary console input read through several consecutive console_read_int calls on an emulated
 // PC, delivered in chunks of sizes taken from the first two input bytes. Every read is checked
-// against a reference parse of the same bytes written straight from the notation, and the stream's
+// against a reference parse of the same bytes written straight from the notation (the value, the
+// text as typed and whether the number fits in 16 bits), and the stream's
 // promises are checked at the device: each prompt is out before input is asked for, a failed
 // stream asks for nothing more and flushes nothing, the end of input is never read past.
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "pc/console_device.h"
 #include "pc/machine.h"
 #include "runtime/console.h"
+#include "runtime/number_notation.h"
 
 namespace {
 
@@ -135,6 +137,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fail(ok ? "read a number the notation does not have" : "failed a number");
     if (ok && value != expected) fail("read another value than the notation gives");
     if (!ok && value != untouched) fail("a failed read changed its target");
+    if (ok && runtime::console_number_overflowed() == reference.fits())
+      fail(reference.fits() ? "a number that fits said not to" : "a number too wide said to fit");
+    // The text as typed, cut with "..." as the runtime cuts it.
+    std::string typed = reference.text();
+    if (was_failed) typed.clear();
+    if (typed.size() > runtime::typed_number_size)
+      typed = typed.substr(0, runtime::typed_number_size - 3) + "...";
+    if (typed != runtime::console_number_text()) fail("the number's text is not what was typed");
+    const std::string_view rest = runtime::console_rest_of_line();
+    if (rest.size() > runtime::rest_of_line_size || rest.find('\n') != std::string_view::npos)
+      fail("a rest of the line longer than a line");
     if (was_failed) {
       if (bench.console->reads() != reads_before) fail("a failed stream read more input");
       if (bench.console->output_size() != flushed_before) fail("a failed stream flushed output");

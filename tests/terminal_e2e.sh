@@ -24,7 +24,7 @@ run_case() {
   local name=$1 ending=$2 expected_status=$3
   # The pane's shell records the terminal modes before and after, and lavalamp's exit status.
   t new-session -d -s e2e -x 100 -y 40 \
-    "stty -g > $work/before; COLORTERM=truecolor $lavalamp; echo \$? > $work/status; stty -g > $work/after; echo DONE; sleep 60"
+    "stty -g > $work/before; LC_ALL=C.UTF-8 COLORTERM=truecolor $lavalamp; echo \$? > $work/status; stty -g > $work/after; echo DONE; sleep 60"
   wait_for "How many points?"
   t send-keys -t e2e "2" Enter
   wait_for "Bandwidth?"

@@ -230,11 +230,43 @@ TEST_P(CellEncoding, ChangesOnlyAddUpToTheWholePictureIn256Colours) {
   }
 }
 
+// With blanks only, the terminal's 8-bit fallback: each cell shows, as its background, the pixel
+// under its centre, and nothing but ASCII is written.
+TEST_P(CellEncoding, BlanksShowThePixelUnderEachCellCentreInASCII) {
+  const auto [columns, rows, pixels_stand] = GetParam();
+  Animation a = record_animation(6);
+  if (pixels_stand) a.frame.pixels_generation = 5;
+  host::CellRenderer renderer(host::ColourDepth::truecolor, host::CellGlyphs::blanks);
+  renderer.resize(columns, rows);
+  const host::CellLayout& layout = renderer.layout();
+  ModelTerminal terminal(columns, rows);
+  std::string out;
+  for (std::size_t f = 0; f < a.palettes.size(); ++f) {
+    a.frame.palette = a.palettes[f];
+    out.clear();
+    renderer.render(a.frame, out);
+    for (const char c : out) ASSERT_LT(static_cast<unsigned char>(c), 0x80) << "frame " << f;
+    ASSERT_NO_FATAL_FAILURE(terminal.feed(out));
+    for (int r = 0; r < layout.rows; ++r)
+      for (int c = 0; c < layout.columns; ++c) {
+        const int x = (2 * c + 1) * 320 / (2 * layout.columns);
+        const int y = (2 * r + 1) * 200 / (2 * layout.rows);
+        const Colour expected = true_colour(a.frame.palette[a.frame.pixels[y * 320 + x]]);
+        const ShownCell& shown = terminal.at(layout.left + c, layout.top + r);
+        ASSERT_EQ(shown.upper, expected) << "frame " << f << ", cell " << c << ", " << r;
+        ASSERT_EQ(shown.lower, expected) << "frame " << f << ", cell " << c << ", " << r;
+      }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, CellEncoding,
                          ::testing::Values(TerminalCase{160, 50, true},
                                            TerminalCase{160, 50, false}, TerminalCase{80, 24, true},
                                            TerminalCase{240, 30, true},
-                                           TerminalCase{21, 10, false}),
+                                           TerminalCase{21, 10, false},
+                                           // Beyond the largest picture, and far off the origin.
+                                           TerminalCase{700, 300, true},
+                                           TerminalCase{30000, 10, false}),
                          [](const auto& info) {
                            return std::to_string(info.param.columns) + "x" +
                                   std::to_string(info.param.rows) +

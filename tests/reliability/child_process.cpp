@@ -60,14 +60,24 @@ std::vector<std::string> terminal_environment() {
     const std::string_view entry(*e);
     const std::string_view name = entry.substr(0, entry.find('='));
     if (name == "LAVALAMP_DISPLAY" || name == "DISPLAY" || name == "WAYLAND_DISPLAY" ||
-        name == "COLORTERM" || name == "TERM")
+        name == "COLORTERM" || name == "TERM" || name == "LANG" || name.starts_with("LC_"))
       continue;
     env.emplace_back(entry);
   }
   env.emplace_back("LAVALAMP_DISPLAY=terminal");
   env.emplace_back("COLORTERM=truecolor");
   env.emplace_back("TERM=xterm-256color");
+  env.emplace_back("LANG=C.UTF-8");
   return env;
+}
+
+std::vector<std::string> with_variable(std::vector<std::string> environment,
+                                       const std::string& name, const char* value) {
+  std::erase_if(environment, [&](const std::string& entry) {
+    return entry.starts_with(name + "=");
+  });
+  if (value) environment.push_back(name + "=" + value);
+  return environment;
 }
 
 std::vector<std::string> window_environment(const std::string& display) {

@@ -23,8 +23,12 @@ struct Ending {
 
 std::string describe(const Ending& ending);
 
-// The environment of the test run with the terminal front end chosen and no other display.
+// The environment of the test run with the terminal front end chosen and no other display: a
+// 24-bit colour xterm in a UTF-8 locale.
 std::vector<std::string> terminal_environment();
+// The environment with `name` set to `value`, or without it when `value` is null.
+std::vector<std::string> with_variable(std::vector<std::string> environment,
+                                       const std::string& name, const char* value);
 // The same with the window front end chosen, on the given X display.
 std::vector<std::string> window_environment(const std::string& display);
 

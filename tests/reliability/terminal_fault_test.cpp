@@ -164,10 +164,12 @@ TEST_P(ResizedDuringTheAnimation, FitsThePictureAgainAndKeysStillEndTheRun) {
   if (too_small) {
     EXPECT_NE(after.find("Terminal too small"), std::string_view::npos) << transcript(child);
     EXPECT_EQ(after.find(upper_half_block), std::string_view::npos) << "a picture drawn anyway";
-    // One line at the top left; the terminal, its wrap at the margin off, clips it.
-    EXPECT_EQ(picture.rows(), 1);
+    // From the top left, wrapped within the width: nothing reaches past the margin, where a
+    // terminal with wrap off would write every further character over the last column.
     EXPECT_EQ(picture.top, 1);
     EXPECT_EQ(picture.left, 1);
+    EXPECT_LE(picture.right, c.columns);
+    EXPECT_LE(picture.bottom, c.rows);
   } else {
     ASSERT_GT(picture.cells, 0) << transcript(child);
     EXPECT_NE(picture, old_picture);

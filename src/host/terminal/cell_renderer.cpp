@@ -1,9 +1,12 @@
 #include "host/terminal/cell_renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
+#include "host/terminal/too_small_message.h"
 #include "pc/dac_colour.h"
 
 namespace host {
@@ -17,7 +20,7 @@ std::uint32_t rgb_of(const pc::Rgb6& c) {
 }
 
 char* put_number(char* p, unsigned value) {
-  char reversed[4];
+  char reversed[std::numeric_limits<unsigned>::digits10 + 1];
   int n = 0;
   do {
     reversed[n++] = static_cast<char>('0' + value % 10);
@@ -52,19 +55,41 @@ int nearest_256(std::uint32_t rgb) {
 
 }  // namespace
 
-CellLayout fit_picture(int terminal_columns, int terminal_rows) {
+CellShape cell_shape_from_window(int columns, int rows, int width_px, int height_px) {
+  // No pixel size reported, or less than a pixel a cell: nothing to go by.
+  if (columns <= 0 || rows <= 0 || width_px < columns || height_px < rows) return {};
+  const double height_per_width =
+      (static_cast<double>(height_px) / rows) / (static_cast<double>(width_px) / columns);
+  // From square cells to cells four times as tall as wide: every font a terminal is set in.
+  if (height_per_width < 0.5 || height_per_width > 4.0) return {};
+  return {height_per_width};
+}
+
+CellLayout fit_picture(int terminal_columns, int terminal_rows, CellShape shape) {
   CellLayout layout;
-  layout.terminal_columns = terminal_columns;
-  layout.terminal_rows = terminal_rows;
-  if (terminal_columns < min_terminal_columns || terminal_rows < min_terminal_rows) {
+  layout.terminal_columns = std::clamp(terminal_columns, 0, max_terminal_side);
+  layout.terminal_rows = std::clamp(terminal_rows, 0, max_terminal_side);
+  if (layout.terminal_columns < min_terminal_columns || layout.terminal_rows < min_terminal_rows) {
     layout.too_small = true;
     return layout;
   }
-  // A cell is about twice as tall as wide, so a 4:3 picture of w cells is 3w/8 cells tall.
-  layout.rows = std::min(terminal_rows, terminal_columns * 3 / 8);
-  layout.columns = std::min(terminal_columns, (layout.rows * 8 + 1) / 3);
-  layout.left = (terminal_columns - layout.columns) / 2;
-  layout.top = (terminal_rows - layout.rows) / 2;
+  const double aspect = std::isfinite(shape.height_per_width) && shape.height_per_width > 0
+                            ? shape.height_per_width
+                            : CellShape{}.height_per_width;
+  const int box_columns = std::min(layout.terminal_columns, max_picture_columns);
+  const int box_rows = std::min(layout.terminal_rows, max_picture_rows);
+  // 4:3 in cell widths: the picture is 4/3 of its height wide, its height being rows x aspect.
+  const double rows_at_full_width = box_columns * 3.0 / (4.0 * aspect);
+  if (rows_at_full_width <= box_rows) {
+    layout.columns = box_columns;
+    layout.rows = std::clamp(static_cast<int>(std::lround(rows_at_full_width)), 1, box_rows);
+  } else {
+    layout.rows = box_rows;
+    layout.columns =
+        std::clamp(static_cast<int>(std::lround(box_rows * aspect * 4.0 / 3.0)), 1, box_columns);
+  }
+  layout.left = (layout.terminal_columns - layout.columns) / 2;
+  layout.top = (layout.terminal_rows - layout.rows) / 2;
   return layout;
 }
 
@@ -75,15 +100,19 @@ ColourDepth colour_depth_from_environment() {
   return ColourDepth::cube256;
 }
 
-void CellRenderer::resize(int terminal_columns, int terminal_rows) {
-  layout_ = fit_picture(terminal_columns, terminal_rows);
+void CellRenderer::resize(int terminal_columns, int terminal_rows, CellShape shape) {
+  layout_ = fit_picture(terminal_columns, terminal_rows, shape);
   source_column_.assign(layout_.columns, 0);
-  source_row_.assign(layout_.rows * 2, 0);
-  // Each cell samples the pixel under its centre.
+  source_row_.assign(std::size_t(layout_.rows) * 2, 0);
+  // Each cell samples the pixel under its centre: of each half with half blocks, of the whole
+  // cell with blanks, whose one colour stands for both halves.
   for (int c = 0; c < layout_.columns; ++c)
     source_column_[c] = (2 * c + 1) * pc::screen_width / (2 * layout_.columns);
-  for (int r = 0; r < layout_.rows * 2; ++r)
-    source_row_[r] = (2 * r + 1) * pc::screen_height / (4 * layout_.rows);
+  for (int r = 0; r < layout_.rows * 2; ++r) {
+    source_row_[r] = glyphs_ == CellGlyphs::blanks
+                         ? (2 * (r / 2) + 1) * pc::screen_height / (2 * layout_.rows)
+                         : (2 * r + 1) * pc::screen_height / (4 * layout_.rows);
+  }
   drawn_.assign(std::size_t(layout_.columns) * layout_.rows, never_drawn);
   row_entries_.assign(layout_.rows, EntrySet{});
   pixels_generation_ = ~std::uint64_t{0};
@@ -128,12 +157,19 @@ constexpr char upper_half[] = "\xe2\x96\x80";  // U+2580 UPPER HALF BLOCK
 constexpr char lower_half[] = "\xe2\x96\x84";  // U+2584 LOWER HALF BLOCK
 constexpr char full_block[] = "\xe2\x96\x88";  // U+2588 FULL BLOCK
 
-// The most one cell can take: a cursor placement, both colours in one sequence, a glyph.
-constexpr std::size_t max_cell_bytes = 12 + 2 + 2 * (3 + 13) + 2 + 3;
-
-int digits(unsigned value) {
-  return value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : 4;
+constexpr int digits(unsigned value) {
+  int n = 1;
+  while (value >= 10) {
+    value /= 10;
+    ++n;
+  }
+  return n;
 }
+
+// The most one cell can take: a cursor placement anywhere in the largest terminal, both colours
+// in one sequence, a glyph.
+constexpr std::size_t max_cursor_bytes = 2 + 2 * digits(max_terminal_side) + 2;
+constexpr std::size_t max_cell_bytes = max_cursor_bytes + 2 + 2 * (3 + 13) + 2 + 3;
 
 template <std::size_t N>
 char* put(char* p, const char (&text)[N]) {
@@ -147,8 +183,10 @@ void CellRenderer::render(const pc::Frame& frame, std::string& out) {
   if (full_redraw_) {
     out += "\x1b[0m\x1b[2J";
     if (layout_.too_small) {
-      out += "\x1b[H";
-      out += "Terminal too small for the picture (needs 20 x 10)";
+      // Line by line from the top left, each fitted to the width: nothing runs into the margin.
+      const auto lines = too_small_message(layout_.terminal_columns, layout_.terminal_rows);
+      for (std::size_t i = 0; i < lines.size(); ++i)
+        out += "\x1b[" + std::to_string(i + 1) + ";1H" + lines[i];
     }
     full_redraw_ = false;
   }
@@ -230,9 +268,10 @@ void CellRenderer::render(const pc::Frame& frame, std::string& out) {
           const auto u = static_cast<std::uint32_t>(drawn[g] >> 32);
           const auto l = static_cast<std::uint32_t>(drawn[g]);
           const bool blank = u == l && background == u;
-          const bool drawable = blank || (u == l && foreground == u) ||
-                                (foreground == u && background == l) ||
-                                (foreground == l && background == u);
+          const bool drawable = blank || (glyphs_ == CellGlyphs::half_blocks &&
+                                          ((u == l && foreground == u) ||
+                                           (foreground == u && background == l) ||
+                                           (foreground == l && background == u)));
           again = drawable ? again + (blank ? 1 : 3) : -1;
         }
         if (again >= 0 && again <= forward) {
@@ -266,7 +305,7 @@ void CellRenderer::render(const pc::Frame& frame, std::string& out) {
         // A blank in the background colour or a full block in the foreground colour.
         const int blank = 1 + (background == lower ? 0 : colour_bytes(lower_index));
         const int block = 3 + (foreground == upper ? 0 : colour_bytes(upper_index));
-        if (blank <= block) {
+        if (blank <= block || glyphs_ == CellGlyphs::blanks) {
           if (background != lower) p = put_colours(p, -1, lower_index);
           background = lower;
           *p++ = ' ';

@@ -1,6 +1,8 @@
 // Draws the emulated 320 x 200 screen into a terminal with half-block cells: each cell shows two
-// pixels, the upper one as the foreground of U+2580 and the lower one as its background, so a
-// cell of roughly 1:2 holds two square-ish pixels. The picture keeps the original screen's 4:3.
+// pixels, the upper one as the foreground of U+2580 and the lower one as its background. The
+// picture keeps the original screen's 4:3, measured with the terminal's real cell shape when it
+// reports one. Where the terminal's character set has no block elements, each cell is a blank in
+// the colour of one pixel instead, and no byte above 0x7F is written.
 //
 // Only cells that changed since the last frame are written, and a colour only where it changes
 // along a row. Each cell is drawn with whichever of U+2580, U+2584, U+2588 and a blank needs the
@@ -19,6 +21,19 @@ namespace host {
 
 enum class ColourDepth { truecolor, cube256 };
 
+// What a cell may hold: the half blocks of Unicode, two pixels a cell; or only blanks coloured
+// by their background, one pixel a cell, which any 8-bit terminal shows.
+enum class CellGlyphs { half_blocks, blanks };
+
+// A character cell's shape: its height over its width.
+struct CellShape {
+  double height_per_width = 2.0;  // what most terminal fonts come close to
+};
+
+// The cell shape from the window's size in pixels as the terminal reports it (TIOCGWINSZ); the
+// usual 1:2 when it reports none, or a shape no font has.
+CellShape cell_shape_from_window(int columns, int rows, int width_px, int height_px);
+
 struct CellLayout {
   int terminal_columns = 0;
   int terminal_rows = 0;
@@ -31,19 +46,26 @@ struct CellLayout {
 
 inline constexpr int min_terminal_columns = 20;
 inline constexpr int min_terminal_rows = 10;
+// A terminal's size as the kernel can hold it (16 bits a side); anything beyond is taken as this.
+inline constexpr int max_terminal_side = 65535;
+// The picture is never laid out larger: well beyond the emulated screen's detail (two cells a
+// pixel across), and the frame buffers for it stay a few megabytes.
+inline constexpr int max_picture_columns = 640;
+inline constexpr int max_picture_rows = 400;
 
-// The largest 4:3 picture that fits, centred.
-CellLayout fit_picture(int terminal_columns, int terminal_rows);
+// The largest 4:3 picture that fits, centred, within a cell of its width or height.
+CellLayout fit_picture(int terminal_columns, int terminal_rows, CellShape shape = {});
 
 // COLORTERM=truecolor or 24bit announces 24-bit colour; anything else gets the 256-colour cube.
 ColourDepth colour_depth_from_environment();
 
 class CellRenderer {
  public:
-  explicit CellRenderer(ColourDepth depth) : depth_(depth) {}
+  explicit CellRenderer(ColourDepth depth, CellGlyphs glyphs = CellGlyphs::half_blocks)
+      : depth_(depth), glyphs_(glyphs) {}
 
   // A new terminal size: the next frame is drawn whole, on a cleared screen.
-  void resize(int terminal_columns, int terminal_rows);
+  void resize(int terminal_columns, int terminal_rows, CellShape shape = {});
   const CellLayout& layout() const { return layout_; }
 
   // Appends to `out` what brings the terminal from the last frame drawn to this one.
@@ -58,6 +80,7 @@ class CellRenderer {
   void encode_palette(const pc::Palette& palette);
 
   ColourDepth depth_;
+  CellGlyphs glyphs_;
   CellLayout layout_;
   std::vector<int> source_column_;    // per cell column
   std::vector<int> source_row_;       // per pixel row, two per cell row

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "host/terminal/key_decoder.h"
+#include "host/terminal/terminal_capabilities.h"
 #include "pc/crt_timing.h"
 
 namespace host {
@@ -26,13 +27,17 @@ std::unique_ptr<TerminalFrontEnd> TerminalFrontEnd::open(std::string& why) {
     why = "standard output is not a terminal and there is no other display to show the picture on";
     return nullptr;
   }
+  if (auto reason = terminal_cannot_show_picture()) {
+    why = std::move(*reason);
+    return nullptr;
+  }
   return std::unique_ptr<TerminalFrontEnd>(new TerminalFrontEnd(open_key_input()));
 }
 
 TerminalFrontEnd::TerminalFrontEnd(int owned_input_fd)
     : owned_input_fd_(owned_input_fd),
       session_(STDOUT_FILENO, owned_input_fd_ >= 0 ? owned_input_fd_ : STDIN_FILENO),
-      renderer_(colour_depth_from_environment()) {}
+      renderer_(colour_depth_from_environment(), cell_glyphs_for_locale()) {}
 
 TerminalFrontEnd::~TerminalFrontEnd() {
   session_.leave_graphics(false);
@@ -51,11 +56,13 @@ void TerminalFrontEnd::leave_graphics(Handover why) {
 
 void TerminalFrontEnd::present(const pc::Frame& frame) {
   int columns = 80, rows = 24;
-  session_.size(columns, rows);
-  if (columns != columns_ || rows != rows_) {
+  CellShape shape;
+  session_.size(columns, rows, shape);
+  if (columns != columns_ || rows != rows_ || shape.height_per_width != shape_.height_per_width) {
     columns_ = columns;
     rows_ = rows;
-    renderer_.resize(columns, rows);
+    shape_ = shape;
+    renderer_.resize(columns, rows, shape);
   }
   output_.clear();
   renderer_.render(frame, output_);

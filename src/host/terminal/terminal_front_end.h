@@ -14,7 +14,8 @@ namespace host {
 class TerminalFrontEnd final : public FrontEnd {
  public:
   // On the terminal of standard output, keys from standard input, or from /dev/tty when standard
-  // input is not a terminal; nullptr, with the reason in `why`, when standard output is none.
+  // input is not a terminal; nullptr, with the reason in `why`, when standard output is none or a
+  // terminal that cannot show the picture (TERM unset or dumb, no colours per terminfo).
   static std::unique_ptr<TerminalFrontEnd> open(std::string& why);
   ~TerminalFrontEnd() override;
 
@@ -35,6 +36,7 @@ class TerminalFrontEnd final : public FrontEnd {
   CellRenderer renderer_;
   int columns_ = 0;
   int rows_ = 0;
+  CellShape shape_;
   std::string output_;
 };
 

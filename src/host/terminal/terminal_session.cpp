@@ -62,6 +62,15 @@ bool TerminalSession::size(int& columns, int& rows) const {
   return true;
 }
 
+bool TerminalSession::size(int& columns, int& rows, CellShape& shape) const {
+  winsize ws{};
+  if (ioctl(output_fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return false;
+  columns = ws.ws_col;
+  rows = ws.ws_row;
+  shape = cell_shape_from_window(ws.ws_col, ws.ws_row, ws.ws_xpixel, ws.ws_ypixel);
+  return true;
+}
+
 bool TerminalSession::write(std::string_view bytes) const {
   while (!bytes.empty()) {
     const ssize_t n = ::write(output_fd_, bytes.data(), bytes.size());

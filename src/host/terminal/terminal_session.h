@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "host/terminal/cell_renderer.h"
+
 namespace host {
 
 class TerminalSession {
@@ -23,6 +25,9 @@ class TerminalSession {
   bool in_graphics() const { return in_graphics_; }
 
   bool size(int& columns, int& rows) const;
+  // The same, and the shape of a cell from the window's size in pixels when the terminal reports
+  // it (1:2 when it does not).
+  bool size(int& columns, int& rows, CellShape& shape) const;
   // False when the terminal can no longer be written.
   bool write(std::string_view bytes) const;
   int output_fd() const { return output_fd_; }

@@ -1,0 +1,33 @@
+// What the terminal lavalamp was started in can show, asked of the places that know: the locale
+// for the character set it decodes, terminfo for the terminal that TERM names.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/terminal/cell_renderer.h"
+
+namespace host {
+
+// Whether a character set's name (nl_langinfo(CODESET), or the codeset of a locale's name) is
+// UTF-8, in any of its spellings: "UTF-8", "utf8", "UTF8".
+bool codeset_is_utf8(std::string_view codeset);
+
+// The cells the terminal can show, from the locale the environment names (LC_ALL, LC_CTYPE,
+// LANG), the same one setlocale(LC_ALL, "") would take for characters, read without changing
+// this process's locale. Half blocks for UTF-8; blanks, all ASCII, for any other character set.
+// A locale named but not installed here still tells by its name how the terminal encodes.
+CellGlyphs cell_glyphs_for_locale();
+
+// Why the terminal named by `term` (a TERM value; null when TERM is not set) cannot show the
+// picture, or nothing when it can: one line, without the program's name. It cannot when TERM is
+// unset or empty, or terminfo knows it and it cannot move the cursor, or it shows fewer than 8
+// colours (unless `colorterm`, COLORTERM's value, announces 24-bit colour). A name terminfo does
+// not know is given the benefit of the doubt: the picture needs only the common ANSI sequences.
+std::optional<std::string> picture_refusal_for_terminal(const char* term, const char* colorterm);
+
+// The same for this process's TERM and COLORTERM.
+std::optional<std::string> terminal_cannot_show_picture();
+
+}  // namespace host
