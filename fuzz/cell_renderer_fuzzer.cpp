@@ -22,6 +22,10 @@
 
 namespace {
 
+// The model and the checks are the oracle, not the code under test: left out of the coverage
+// instrumentation, which would otherwise spend most of each run on their loops.
+#define ORACLE __attribute__((no_sanitize("coverage")))
+
 constexpr int max_steps = 48;
 constexpr int max_renders = 6;
 
@@ -60,14 +64,14 @@ struct Shown {
 // anywhere else must be the too-small message's, and nothing may land outside the terminal.
 class ModelTerminal {
  public:
-  void reset(const host::CellLayout& layout) {
+  ORACLE void reset(const host::CellLayout& layout) {
     layout_ = layout;
     cells_.assign(std::size_t(layout.columns) * layout.rows, Shown{});
     row_ = column_ = 1;
     foreground_ = background_ = 0;
   }
 
-  void feed(std::string_view bytes, bool ascii_only) {
+  ORACLE void feed(std::string_view bytes, bool ascii_only) {
     for (std::size_t i = 0; i < bytes.size();) {
       const unsigned char c = static_cast<unsigned char>(bytes[i]);
       if (ascii_only && c >= 0x80) fail("a byte above 0x7F with blanks only");
@@ -108,20 +112,33 @@ class ModelTerminal {
   const Shown& at(int c, int r) const { return cells_[std::size_t(r) * layout_.columns + c]; }
 
  private:
-  static std::vector<long> numbers(std::string_view text) {
-    std::vector<long> out;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-      const std::size_t semi = std::min(text.find(';', start), text.size());
-      if (semi - start > 9) fail("a number of more than nine digits");
-      out.push_back(semi == start ? -1 : std::atol(std::string(text.substr(start, semi - start)).c_str()));
-      start = semi + 1;
+  // A control sequence's parameters; -1 for one left out.
+  struct Numbers {
+    long value[10];  // both colours in 24 bits: 38;2;R;G;B;48;2;R;G;B
+    std::size_t count = 0;
+    std::size_t size() const { return count; }
+    long operator[](std::size_t i) const { return value[i]; }
+  };
+  ORACLE static Numbers numbers(std::string_view text) {
+    Numbers out;
+    long value = -1;
+    int digits = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+      if (i == text.size() || text[i] == ';') {
+        if (out.count == 10) fail("more parameters than any sequence of the renderer");
+        out.value[out.count++] = value;
+        value = -1;
+        digits = 0;
+      } else {
+        if (++digits > 9) fail("a number of more than nine digits");
+        value = (value < 0 ? 0 : value * 10) + (text[i] - '0');
+      }
     }
     return out;
   }
 
-  void control(std::string_view parameters, char final_byte) {
-    const std::vector<long> n = numbers(parameters);
+  ORACLE void control(std::string_view parameters, char final_byte) {
+    const Numbers n = numbers(parameters);
     switch (final_byte) {
       case 'H':
         if (n.size() != 2) fail("a cursor placement without row and column");
@@ -165,7 +182,7 @@ class ModelTerminal {
     }
   }
 
-  void put(Colour upper, Colour lower, bool may_be_text) {
+  ORACLE void put(Colour upper, Colour lower, bool may_be_text) {
     if (row_ < 1 || row_ > layout_.terminal_rows || column_ < 1 ||
         column_ > layout_.terminal_columns)
       fail("a character written outside the terminal");
@@ -184,7 +201,7 @@ class ModelTerminal {
   Colour foreground_ = 0, background_ = 0;
 };
 
-Colour true_colour(const pc::Rgb6& c) {
+ORACLE Colour true_colour(const pc::Rgb6& c) {
   return 2u << 24 | std::uint32_t{pc::widen_6_to_8(c.red)} << 16 |
          std::uint32_t{pc::widen_6_to_8(c.green)} << 8 | pc::widen_6_to_8(c.blue);
 }
@@ -194,7 +211,7 @@ struct Terminal {
   host::CellShape shape;
 };
 
-void check_picture(const host::CellRenderer& renderer, const ModelTerminal& model,
+ORACLE void check_picture(const host::CellRenderer& renderer, const ModelTerminal& model,
                    const pc::Frame& frame, host::ColourDepth depth, host::CellGlyphs glyphs,
                    const Terminal& terminal) {
   const host::CellLayout& layout = renderer.layout();
@@ -231,6 +248,18 @@ void check_picture(const host::CellRenderer& renderer, const ModelTerminal& mode
       if (model.at(c, r) != whole.at(c, r)) fail("changes that do not add up to the picture");
 }
 
+// Diagonal bands of every index under a palette of reds and greens.
+ORACLE std::unique_ptr<pc::Frame> first_frame() {
+  auto frame = std::make_unique<pc::Frame>();
+  frame->mode = pc::VideoMode::graphics_320x200;
+  for (std::size_t i = 0; i < frame->pixels.size(); ++i)
+    frame->pixels[i] = static_cast<std::uint8_t>(i / 320 + i % 320);
+  for (int i = 0; i < 256; ++i)
+    frame->palette[i] = {static_cast<std::uint8_t>(i % 64), static_cast<std::uint8_t>(i / 4 % 64),
+                         0};
+  return frame;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -240,13 +269,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto depth = kind & 1 ? host::ColourDepth::cube256 : host::ColourDepth::truecolor;
   const auto glyphs = kind & 2 ? host::CellGlyphs::blanks : host::CellGlyphs::half_blocks;
 
-  auto frame = std::make_unique<pc::Frame>();
-  frame->mode = pc::VideoMode::graphics_320x200;
-  for (std::size_t i = 0; i < frame->pixels.size(); ++i)
-    frame->pixels[i] = static_cast<std::uint8_t>(i / 320 + i % 320);
-  for (int i = 0; i < 256; ++i)
-    frame->palette[i] = {static_cast<std::uint8_t>(i % 64), static_cast<std::uint8_t>(i / 4 % 64),
-                         0};
+  const std::unique_ptr<pc::Frame> frame = first_frame();
 
   host::CellRenderer renderer(depth, glyphs);
   ModelTerminal model;
@@ -289,8 +312,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto start = input.take<std::uint16_t>() % frame->pixels.size();
         const auto length = input.take<std::uint16_t>();
         const auto value = input.take<std::uint8_t>();
-        for (std::size_t i = start; i < frame->pixels.size() && i < start + length; ++i)
-          frame->pixels[i] = value;
+        std::memset(frame->pixels.data() + start, value,
+                    std::min<std::size_t>(length, frame->pixels.size() - start));
         ++generation;
         break;
       }
