@@ -164,10 +164,12 @@ void TerminalChild::type(std::string_view bytes) {
   [[maybe_unused]] const ssize_t n = ::write(master_, bytes.data(), bytes.size());
 }
 
-void TerminalChild::resize(int columns, int rows) {
+void TerminalChild::resize(int columns, int rows, int width_px, int height_px) {
   winsize size{};
   size.ws_col = static_cast<unsigned short>(columns);
   size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_xpixel = static_cast<unsigned short>(width_px);
+  size.ws_ypixel = static_cast<unsigned short>(height_px);
   ioctl(master_, TIOCSWINSZ, &size);
 }
 

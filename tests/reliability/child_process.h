@@ -45,9 +45,9 @@ class TerminalChild {
   // Reads the terminal for this long.
   void pump(Millis duration);
   void type(std::string_view bytes);
-  // A new window size, as a terminal emulator sets it; the kernel tells the foreground with
-  // SIGWINCH.
-  void resize(int columns, int rows);
+  // A new window size, as a terminal emulator sets it, with the window's size in pixels when it
+  // reports one; the kernel tells the foreground with SIGWINCH.
+  void resize(int columns, int rows, int width_px = 0, int height_px = 0);
   void send_signal(int signal_number);
   // The terminal emulator goes away: its side of the pseudo-terminal is closed.
   void hang_up();

@@ -104,11 +104,12 @@ struct RefusalCase {
   const char* name;
   const char* first_answer;
   const char* second_answer;  // nullptr: the first answer already ends the dialogue
+  const char* message;        // after "lavalamp: "
 };
 
 class RefusedAnswer : public testing::TestWithParam<RefusalCase> {};
 
-TEST_P(RefusedAnswer, SaysSoInOneLineAndSwitchesNothing) {
+TEST_P(RefusedAnswer, SaysWhatWasTypedOnALineOfItsOwnAndSwitchesNothing) {
   const RefusalCase& c = GetParam();
   TerminalChild child(lavalamp, 100, 40);
   ASSERT_TRUE(child.wait_for("How many points? ", patience)) << transcript(child);
@@ -120,18 +121,34 @@ TEST_P(RefusedAnswer, SaysSoInOneLineAndSwitchesNothing) {
   const auto ending = child.wait_exit(patience);
   ASSERT_TRUE(ending) << "no end after the answer" << transcript(child);
   EXPECT_TRUE(ending->exited && ending->status == 1) << describe(*ending) << transcript(child);
-  EXPECT_EQ(std::count(child.errors().begin(), child.errors().end(), '\n'), 1) << child.errors();
-  EXPECT_TRUE(child.errors().ends_with("\n")) << child.errors();
+  EXPECT_EQ(child.errors(), std::string("lavalamp: ") + c.message + "\n");
+  // Where the refusal comes, the screen stands at the start of a line: after the echo of an
+  // answer's Enter, or after the line break that ends the prompt's line.
+  EXPECT_TRUE(child.screen().ends_with("\r\n")) << transcript(child);
+  EXPECT_FALSE(child.screen().ends_with("\r\n\r\n")) << "an empty line" << transcript(child);
   EXPECT_EQ(child.screen().find(enter_alternate_screen), std::string::npos) << transcript(child);
   EXPECT_TRUE(modes_equal(child.modes(), child.modes_at_start()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Reliability, RefusedAnswer,
-                         testing::Values(RefusalCase{"EndOfInputAtTheFirstPrompt", "\x04", nullptr},
-                                         RefusalCase{"GarbageAtTheFirstPrompt", "many\n", nullptr},
-                                         RefusalCase{"EndOfInputAtTheSecondPrompt", "2\n", "\x04"},
-                                         RefusalCase{"GarbageAtTheSecondPrompt", "2\n", "wide\n"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Reliability, RefusedAnswer,
+    testing::Values(
+        RefusalCase{"EndOfInputAtTheFirstPrompt", "\x04", nullptr,
+                    "the input ended before a number of points (1 to 7281) was typed"},
+        RefusalCase{"GarbageAtTheFirstPrompt", "many\n", nullptr,
+                    "'many' is not a number of points (1 to 7281)"},
+        RefusalCase{"TextAfterTheCount", "10abc\n", nullptr,
+                    "'abc' after 10 points is not a number; the bandwidth (-32768 to 32767, not 0) "
+                    "was never asked for"},
+        RefusalCase{"CountWrappingToOne", "65537\n", "8\n",
+                    "'65537' is out of range for a number of points (1 to 7281)"},
+        RefusalCase{"CountBeyond16Bits", "40000\n", "8\n",
+                    "'40000' is out of range for a number of points (1 to 7281)"},
+        RefusalCase{"EndOfInputAtTheSecondPrompt", "2\n", "\x04",
+                    "the input ended before a bandwidth (-32768 to 32767, not 0) was typed"},
+        RefusalCase{"GarbageAtTheSecondPrompt", "2\n", "wide\n",
+                    "'wide' is not a bandwidth (-32768 to 32767, not 0)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- a resized terminal ---
 
