@@ -78,7 +78,8 @@ class ModelTerminal {
       if (c == 0x1b) {
         if (i + 1 >= bytes.size() || bytes[i + 1] != '[') fail("an escape that is no CSI");
         std::size_t end = i + 2;
-        while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';'))
+        while (end < bytes.size() &&
+               ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';'))
           ++end;
         if (end == bytes.size()) fail("a control sequence cut short");
         control(bytes.substr(i + 2, end - i - 2), bytes[end]);
@@ -212,8 +213,8 @@ struct Terminal {
 };
 
 ORACLE void check_picture(const host::CellRenderer& renderer, const ModelTerminal& model,
-                   const pc::Frame& frame, host::ColourDepth depth, host::CellGlyphs glyphs,
-                   const Terminal& terminal) {
+                          const pc::Frame& frame, host::ColourDepth depth, host::CellGlyphs glyphs,
+                          const Terminal& terminal) {
   const host::CellLayout& layout = renderer.layout();
   if (layout.too_small) return;
   if (layout.columns < 1 || layout.rows < 1 || layout.columns > host::max_picture_columns ||
@@ -226,8 +227,8 @@ ORACLE void check_picture(const host::CellRenderer& renderer, const ModelTermina
       for (int c = 0; c < layout.columns; ++c) {
         const int x = (2 * c + 1) * 320 / (2 * layout.columns);
         const bool blanks = glyphs == host::CellGlyphs::blanks;
-        const int upper_y = blanks ? (2 * r + 1) * 200 / (2 * layout.rows)
-                                   : (4 * r + 1) * 200 / (4 * layout.rows);
+        const int upper_y =
+            blanks ? (2 * r + 1) * 200 / (2 * layout.rows) : (4 * r + 1) * 200 / (4 * layout.rows);
         const int lower_y = blanks ? upper_y : (4 * r + 3) * 200 / (4 * layout.rows);
         const Shown expected{true_colour(frame.palette[frame.pixels[upper_y * 320 + x]]),
                              true_colour(frame.palette[frame.pixels[lower_y * 320 + x]])};
@@ -286,8 +287,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         terminal.rows = input.take<std::int32_t>();
         const auto width_px = input.take<std::uint16_t>();
         const auto height_px = input.take<std::uint16_t>();
-        terminal.shape = host::cell_shape_from_window(terminal.columns, terminal.rows, width_px,
-                                                      height_px);
+        terminal.shape =
+            host::cell_shape_from_window(terminal.columns, terminal.rows, width_px, height_px);
         renderer.resize(terminal.columns, terminal.rows, terminal.shape);
         model.reset(renderer.layout());
         break;

@@ -95,16 +95,23 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"negative", -5, 40, 2.0, {0, 40, 0, 0, 0, 0, true}},
         // Beyond the largest picture: 640 columns at most, centred in the terminal.
         FitCase{"wide_and_low", 30000, 10, 2.0, {30000, 10, 27, 10, 14986, 0, false}},
-        FitCase{"largest_terminal", 65535, 65535, 2.0, {65535, 65535, 640, 240, 32447, 32647, false}},
-        FitCase{"square_cells_in_the_largest_terminal", 65535, 65535, 1.0,
+        FitCase{
+            "largest_terminal", 65535, 65535, 2.0, {65535, 65535, 640, 240, 32447, 32647, false}},
+        FitCase{"square_cells_in_the_largest_terminal",
+                65535,
+                65535,
+                1.0,
                 {65535, 65535, 533, 400, 32501, 32567, false}},
-        FitCase{"wider_than_the_kernel_allows", 100000, 50, 2.0,
+        FitCase{"wider_than_the_kernel_allows",
+                100000,
+                50,
+                2.0,
                 {65535, 50, 133, 50, 32701, 0, false}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FitPicture, AShapeThatIsNoNumberCountsAsOneToTwo) {
-  for (const double shape :
-       {std::numeric_limits<double>::quiet_NaN(), 0.0, -2.0, std::numeric_limits<double>::infinity()}) {
+  for (const double shape : {std::numeric_limits<double>::quiet_NaN(), 0.0, -2.0,
+                             std::numeric_limits<double>::infinity()}) {
     const host::CellLayout layout = host::fit_picture(100, 40, {shape});
     EXPECT_EQ(layout.columns, 100) << shape;
     EXPECT_EQ(layout.rows, 38) << shape;
@@ -132,9 +139,14 @@ INSTANTIATE_TEST_SUITE_P(
     Terminals, TooSmallMessage,
     ::testing::Values(
         MessageCase{"wide_enough", 80, 9, {"Terminal too small for the picture (needs 20 x 10)"}},
-        MessageCase{"just_wide_enough", 50, 1, {"Terminal too small for the picture (needs 20 x 10)"}},
-        MessageCase{"one_narrower", 49, 5, {"Terminal too small for the picture (needs", "20 x 10)"}},
-        MessageCase{"narrow_and_tall", 19, 30, {"Terminal too small", "for the picture", "(needs 20 x 10)"}},
+        MessageCase{
+            "just_wide_enough", 50, 1, {"Terminal too small for the picture (needs 20 x 10)"}},
+        MessageCase{
+            "one_narrower", 49, 5, {"Terminal too small for the picture (needs", "20 x 10)"}},
+        MessageCase{"narrow_and_tall",
+                    19,
+                    30,
+                    {"Terminal too small", "for the picture", "(needs 20 x 10)"}},
         MessageCase{"ten_wide",
                     10,
                     30,
@@ -143,8 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"two_words", 5, 2, {"Too", "small"}},
         MessageCase{"two_words_in_one_line", 9, 1, {"Too small"}},
         MessageCase{"eight_by_two", 8, 2, {"Too", "small"}},
-        MessageCase{"cut_to_the_width", 4, 1, {"Too"}},
-        MessageCase{"one_cell", 1, 1, {"T"}},
+        MessageCase{"cut_to_the_width", 4, 1, {"Too"}}, MessageCase{"one_cell", 1, 1, {"T"}},
         MessageCase{"no_size", 0, 0, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -154,11 +165,13 @@ TEST(CellRendererSizes, HugeTerminalsPlaceTheCursorInsideThem) {
   pc::Frame frame;
   frame.mode = pc::VideoMode::graphics_320x200;
   for (std::size_t i = 0; i < frame.pixels.size(); ++i) frame.pixels[i] = std::uint8_t(i * 7);
-  for (int i = 0; i < 256; ++i) frame.palette[i] = {std::uint8_t(i % 64), 0, std::uint8_t(63 - i % 64)};
+  for (int i = 0; i < 256; ++i)
+    frame.palette[i] = {std::uint8_t(i % 64), 0, std::uint8_t(63 - i % 64)};
   struct Size {
     int columns, rows;
   };
-  for (const Size size : {Size{30000, 10}, Size{10, 30000}, Size{65535, 65535}, Size{99999, 99999}}) {
+  for (const Size size :
+       {Size{30000, 10}, Size{10, 30000}, Size{65535, 65535}, Size{99999, 99999}}) {
     for (const auto glyphs : {host::CellGlyphs::half_blocks, host::CellGlyphs::blanks}) {
       host::CellRenderer renderer(host::ColourDepth::truecolor, glyphs);
       renderer.resize(size.columns, size.rows);

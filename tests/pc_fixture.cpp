@@ -7,7 +7,7 @@ namespace testing_pc {
 VirtualPc::VirtualPc(VirtualPcOptions options) {
   auto clock = std::make_unique<pc::VirtualClock>();
   auto console = std::make_unique<pc::ScriptedConsole>(options.input, options.output_is_terminal,
-                                                        options.input_is_terminal);
+                                                       options.input_is_terminal);
   clock_ = clock.get();
   console_ = console.get();
   machine_ = std::make_unique<pc::Machine>(pc::MachineConfig{

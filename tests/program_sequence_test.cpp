@@ -119,10 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusalCase{"no_input", "",
                     "the input ended before a number of points (1 to 7281) was typed", prompt},
-        RefusalCase{"word_for_points", "ten\n8\n",
-                    "'ten' is not a number of points (1 to 7281)", prompt},
-        RefusalCase{"sign_alone", "- 5\n", "'- 5' is not a number of points (1 to 7281)",
+        RefusalCase{"word_for_points", "ten\n8\n", "'ten' is not a number of points (1 to 7281)",
                     prompt},
+        RefusalCase{"sign_alone", "- 5\n", "'- 5' is not a number of points (1 to 7281)", prompt},
         RefusalCase{"hex_prefix_alone", "0x\n", "'0x' is not a number of points (1 to 7281)",
                     prompt},
         RefusalCase{"long_garbage", "abcdefghijklmnopqrstuvwxyz abcdefghijklmnopqrstuvwxyz\n",

@@ -23,8 +23,8 @@ void console_read_int(std::int16_t* target);
 bool console_input_failed();
 
 // What the last console_read_int took, as typed: the number from its sign to its last digit,
-// ending in "..." when cut at typed_number_size characters. After a failed read: what it took before it found no
-// digit ("", "-", "0x").
+// ending in "..." when cut at typed_number_size characters. After a failed read: what it took
+// before it found no digit ("", "-", "0x").
 const char* console_number_text();
 
 // True when the number the last read took lies outside -32768..32767: the target holds its low

@@ -75,8 +75,8 @@ bool read_number(Source& source, std::int16_t* target, TypedNumber* typed) {
   while (c != end_of_text && digit_value(c) < base) {
     value = value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(digit_value(c));
     if (magnitude <= 32768)
-      magnitude = magnitude * static_cast<std::uint32_t>(base) +
-                  static_cast<std::uint32_t>(digit_value(c));
+      magnitude =
+          magnitude * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(digit_value(c));
     have_digit = true;
     c = take(c);
   }

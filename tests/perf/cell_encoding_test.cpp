@@ -262,8 +262,7 @@ TEST_P(CellEncoding, BlanksShowThePixelUnderEachCellCentreInASCII) {
 INSTANTIATE_TEST_SUITE_P(Sizes, CellEncoding,
                          ::testing::Values(TerminalCase{160, 50, true},
                                            TerminalCase{160, 50, false}, TerminalCase{80, 24, true},
-                                           TerminalCase{240, 30, true},
-                                           TerminalCase{21, 10, false},
+                                           TerminalCase{240, 30, true}, TerminalCase{21, 10, false},
                                            // Beyond the largest picture, and far off the origin.
                                            TerminalCase{700, 300, true},
                                            TerminalCase{30000, 10, false}),

@@ -73,9 +73,8 @@ std::vector<std::string> terminal_environment() {
 
 std::vector<std::string> with_variable(std::vector<std::string> environment,
                                        const std::string& name, const char* value) {
-  std::erase_if(environment, [&](const std::string& entry) {
-    return entry.starts_with(name + "=");
-  });
+  std::erase_if(environment,
+                [&](const std::string& entry) { return entry.starts_with(name + "="); });
   if (value) environment.push_back(name + "=" + value);
   return environment;
 }

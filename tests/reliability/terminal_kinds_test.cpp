@@ -32,7 +32,8 @@ constexpr std::string_view upper_half_block = "\xe2\x96\x80";
 class ScratchFolder {
  public:
   ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lavalamp-kinds-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "lavalamp-kinds-XXXXXX").string();
     if (mkdtemp(pattern.data())) path_ = pattern;
   }
   ~ScratchFolder() {
@@ -77,8 +78,8 @@ TEST_P(Locale, HalfBlocksInUtf8AndNoByteAbove0x7FOtherwise) {
   ScratchFolder folder;
   if (c.latin1_generated) {
     ASSERT_FALSE(folder.path().empty());
-    const std::string command = "localedef -i en_US -f ISO-8859-1 '" + folder.path() +
-                                "/en_US.ISO-8859-1' >/dev/null 2>&1";
+    const std::string command =
+        "localedef -i en_US -f ISO-8859-1 '" + folder.path() + "/en_US.ISO-8859-1' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) GTEST_SKIP() << "localedef cannot make a Latin-1 locale";
     env = with_variable(env, "LOCPATH", folder.path().c_str());
   }
@@ -110,8 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LocaleCase{"Utf8NotInstalled", {{"LANG", "xx_XX.UTF-8"}}, true},
                     LocaleCase{"C", {{"LANG", "C"}}, false},
                     LocaleCase{"NoLocaleAtAll", {{"LANG", nullptr}}, false},
-                    LocaleCase{"LcAllOverAUtf8Lang", {{"LANG", "C.UTF-8"}, {"LC_ALL", "POSIX"}},
-                               false},
+                    LocaleCase{
+                        "LcAllOverAUtf8Lang", {{"LANG", "C.UTF-8"}, {"LC_ALL", "POSIX"}}, false},
                     LocaleCase{"Latin1", {{"LANG", "en_US.ISO-8859-1"}}, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -146,8 +147,9 @@ TEST_P(TerminalKind, OneLineBeforeTheDialogueWhenItCannotShowThePicture) {
   EXPECT_EQ(child.screen(), "") << "nothing written to the terminal, not even the title";
   EXPECT_EQ(std::count(child.errors().begin(), child.errors().end(), '\n'), 1) << child.errors();
   EXPECT_TRUE(child.errors().starts_with("lavalamp: ")) << child.errors();
-  EXPECT_NE(child.errors().find(c.term && *c.term ? "TERM=" + std::string(c.term) : "TERM is not set"),
-            std::string::npos)
+  EXPECT_NE(
+      child.errors().find(c.term && *c.term ? "TERM=" + std::string(c.term) : "TERM is not set"),
+      std::string::npos)
       << child.errors();
   EXPECT_TRUE(modes_equal(child.modes(), child.modes_at_start()));
 }
@@ -190,8 +192,8 @@ TEST_P(ReportedCellShape, LaysThePictureOutFourToThreeInTheRealCells) {
   child.resize(c.columns, c.rows, c.width_px, c.height_px);
   ASSERT_TRUE(child.wait_for(clear_screen, patience, before)) << "no redraw" << transcript(child);
   child.pump(500ms);
-  const CellExtent picture =
-      drawn_cells(std::string_view(child.screen()).substr(child.screen().find(clear_screen, before)));
+  const CellExtent picture = drawn_cells(
+      std::string_view(child.screen()).substr(child.screen().find(clear_screen, before)));
   EXPECT_EQ(picture, (CellExtent{picture.cells, c.picture.top, c.picture.bottom, c.picture.left,
                                  c.picture.right}))
       << picture.columns() << " x " << picture.rows() << " from " << picture.left << ", "

@@ -268,10 +268,10 @@ void CellRenderer::render(const pc::Frame& frame, std::string& out) {
           const auto u = static_cast<std::uint32_t>(drawn[g] >> 32);
           const auto l = static_cast<std::uint32_t>(drawn[g]);
           const bool blank = u == l && background == u;
-          const bool drawable = blank || (glyphs_ == CellGlyphs::half_blocks &&
-                                          ((u == l && foreground == u) ||
-                                           (foreground == u && background == l) ||
-                                           (foreground == l && background == u)));
+          const bool drawable =
+              blank || (glyphs_ == CellGlyphs::half_blocks &&
+                        ((u == l && foreground == u) || (foreground == u && background == l) ||
+                         (foreground == l && background == u)));
           again = drawable ? again + (blank ? 1 : 3) : -1;
         }
         if (again >= 0 && again <= forward) {

@@ -69,8 +69,9 @@ std::optional<std::string> picture_refusal_for_terminal(const char* term, const 
   const std::string named = "the terminal (TERM=" + std::string(term) + ")";
   if (!moves_cursor) return named + " cannot move the cursor, which the picture needs";
   if (colours < 8 && !announces_24_bit_colour(colorterm)) {
-    return named + (colours > 0 ? " shows only " + std::to_string(colours) + " colours"
-                                : " shows no colours") +
+    return named +
+           (colours > 0 ? " shows only " + std::to_string(colours) + " colours"
+                        : " shows no colours") +
            ", per terminfo, and the picture needs them";
   }
   return std::nullopt;
