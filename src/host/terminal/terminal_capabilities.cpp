@@ -1,10 +1,10 @@
 #include "host/terminal/terminal_capabilities.h"
 
 #include <langinfo.h>
-#include <locale.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 
@@ -45,9 +45,8 @@ bool codeset_is_utf8(std::string_view codeset) {
 
 CellGlyphs cell_glyphs_for_locale() {
   bool utf8 = false;
-  if (locale_t named = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr))) {
-    utf8 = codeset_is_utf8(nl_langinfo_l(CODESET, named));
-    freelocale(named);
+  if (std::setlocale(LC_ALL, "")) {
+    utf8 = codeset_is_utf8(nl_langinfo(CODESET));
   } else if (const char* name = first_set({"LC_ALL", "LC_CTYPE", "LANG"})) {
     utf8 = codeset_is_utf8(codeset_of_locale_name(name));
   }

@@ -14,10 +14,11 @@ namespace host {
 // UTF-8, in any of its spellings: "UTF-8", "utf8", "UTF8".
 bool codeset_is_utf8(std::string_view codeset);
 
-// The cells the terminal can show, from the locale the environment names (LC_ALL, LC_CTYPE,
-// LANG), the same one setlocale(LC_ALL, "") would take for characters, read without changing
-// this process's locale. Half blocks for UTF-8; blanks, all ASCII, for any other character set.
-// A locale named but not installed here still tells by its name how the terminal encodes.
+// The cells the terminal can show, from the user's locale: takes it for this process with
+// setlocale(LC_ALL, "") (so call it before other threads start), then its character set from
+// nl_langinfo(CODESET). Half blocks for UTF-8; blanks, all ASCII, for any other character set.
+// A locale named (LC_ALL, LC_CTYPE, LANG) but not installed here, which setlocale refuses, still
+// tells by its name how the terminal encodes.
 CellGlyphs cell_glyphs_for_locale();
 
 // Why the terminal named by `term` (a TERM value; null when TERM is not set) cannot show the
