@@ -1,6 +1,6 @@
 // The terminal's cell renderer under arbitrary terminal sizes, cell shapes and frames: the input
-// is a script of resizes (any 32-bit size, any reported pixel size or shape), palette and pixel
-// changes, and renders. Every render's output is replayed on a model of the terminal, which
+// is a script of resizes (any size up to 32 bits, any reported pixel size or shape), palette and
+// pixel changes, and renders. Every render's output is replayed on a model of the terminal, which
 // checks that each cursor placement and each character lands inside the terminal, that only the
 // picture's cells (or, in a terminal too small, the message's) are written, that blanks-only mode
 // writes nothing above 0x7F, and that afterwards every cell of the picture shows the pixels
@@ -38,6 +38,17 @@ class Input {
  public:
   Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
   bool empty() const { return at_ >= size_; }
+  // A terminal side: mostly of a size terminals have (one byte, 16 bits), else any 32-bit value.
+  int take_side() {
+    switch (take<std::uint8_t>() % 3) {
+      case 0:
+        return take<std::uint8_t>();
+      case 1:
+        return take<std::uint16_t>();
+      default:
+        return take<std::int32_t>();
+    }
+  }
   template <typename T>
   T take() {
     T value{};
@@ -283,8 +294,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int step = 0; step < max_steps && !input.empty() && renders < max_renders; ++step) {
     switch (input.take<std::uint8_t>() % 5) {
       case 0: {  // a new size, with or without the window's pixels
-        terminal.columns = input.take<std::int32_t>();
-        terminal.rows = input.take<std::int32_t>();
+        terminal.columns = input.take_side();
+        terminal.rows = input.take_side();
         const auto width_px = input.take<std::uint16_t>();
         const auto height_px = input.take<std::uint16_t>();
         terminal.shape =
