@@ -1,6 +1,7 @@
 // The terminal front end's output for the 10-point picture at 160 x 50 cells over one whole
 // 128-step cycle of the palette, four frames a step (the quarter states between whole steps
-// included): bytes written per picture cell on average, and the time to build one frame.
+// included): bytes written per picture cell on average, and the time to build one frame; in
+// half blocks and in the blanks of a terminal whose locale is not UTF-8.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -22,9 +23,10 @@ const bench::LampCycle& lamp() {
 
 void BM_TerminalFrame(benchmark::State& state) {
   const auto depth = static_cast<host::ColourDepth>(state.range(0));
+  const auto glyphs = static_cast<host::CellGlyphs>(state.range(1));
   const bench::LampCycle& cycle = lamp();
   const int frames = static_cast<int>(cycle.palettes.size());
-  host::CellRenderer renderer(depth);
+  host::CellRenderer renderer(depth, glyphs);
   renderer.resize(terminal_columns, terminal_rows);
   pc::Frame frame;
   frame.mode = pc::VideoMode::graphics_320x200;
@@ -51,13 +53,17 @@ void BM_TerminalFrame(benchmark::State& state) {
   state.counters["bytes_per_frame"] = double(bytes) / double(drawn);
   state.counters["first_frame_bytes"] = double(first_frame_bytes);
   state.counters["cells"] = cells;
-  state.SetLabel(depth == host::ColourDepth::truecolor ? "24-bit colour" : "256 colours");
+  state.SetLabel(
+      std::string(depth == host::ColourDepth::truecolor ? "24-bit colour" : "256 colours") +
+      (glyphs == host::CellGlyphs::blanks ? ", blanks" : ", half blocks"));
 }
 
 // Whole cycles only, so that the average is the cycle's.
 BENCHMARK(BM_TerminalFrame)
-    ->Arg(static_cast<int>(host::ColourDepth::truecolor))
-    ->Arg(static_cast<int>(host::ColourDepth::cube256))
+    ->ArgsProduct({{static_cast<int>(host::ColourDepth::truecolor),
+                    static_cast<int>(host::ColourDepth::cube256)},
+                   {static_cast<int>(host::CellGlyphs::half_blocks),
+                    static_cast<int>(host::CellGlyphs::blanks)}})
     ->Iterations(4 * 4 * cycle_steps)
     ->Unit(benchmark::kMicrosecond);
 

@@ -60,7 +60,8 @@ abs_verdict() { awk -v v="$1" -v g="$2" 'BEGIN { print (v < 0 ? -v : v) <= g ? "
     printf "%-44s %-26s %-18s %s\n" "  libm / render_field, $n" "$(row $n 6)" ">= 4" \
       "$(verdict "$(row $n 6)" ">=" 4)"
   done
-  for d in 0:24-bit 1:256-colour; do
+  # Arguments: colour depth (0: 24-bit, 1: 256 colours), cells (0: half blocks, 1: blanks).
+  for d in 0/0:24-bit 1/0:256-colour 0/1:24-bit-blanks 1/1:256-colour-blanks; do
     i=${d%%:*} name=${d#*:}
     printf "%-44s %-26s %-18s %s\n" "terminal bytes/cell, 160x50, $name" "$(counter "$i" bytes_per_cell)" \
       "<= 8" "$(verdict "$(counter "$i" bytes_per_cell)" "<=" 8)"
