@@ -2,12 +2,11 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
-#include <cstdio>
-#include <cstring>
 #include <vector>
 
+#include "image/descriptor_writer.h"
+#include "image/output_file.h"
 #include "pc/dac_colour.h"
 
 namespace image {
@@ -20,9 +19,16 @@ namespace {
 
 void on_png_warning(png_structp, png_const_charp) {}
 
+void put_bytes(png_structp png, png_bytep bytes, png_size_t size) {
+  auto* writer = static_cast<DescriptorWriter*>(png_get_io_ptr(png));
+  if (!writer->write(bytes, size)) png_error(png, writer->failure().c_str());
+}
+
+void flush_bytes(png_structp) {}
+
 // Everything libpng touches lives in the caller, so that its error jump skips no destructor.
-bool encode(std::FILE* file, const IndexedImage& image, const png_color* colours, png_bytep* rows,
-            std::string& error) {
+bool encode(DescriptorWriter& writer, const IndexedImage& image, const png_color* colours,
+            png_bytep* rows, std::string& error) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, on_png_error, on_png_warning);
   if (!png) {
@@ -39,7 +45,7 @@ bool encode(std::FILE* file, const IndexedImage& image, const png_color* colours
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &writer, put_bytes, flush_bytes);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
                static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -52,8 +58,8 @@ bool encode(std::FILE* file, const IndexedImage& image, const png_color* colours
 
 }  // namespace
 
-bool write_indexed_png(const IndexedImage& image, const pc::Palette& palette,
-                       const std::string& path, std::string& error) {
+bool write_indexed_png(const IndexedImage& image, const pc::Palette& palette, int fd,
+                       std::string& error) {
   std::vector<png_color> colours(palette.size());
   for (std::size_t i = 0; i < palette.size(); ++i) {
     colours[i] = {pc::widen_6_to_8(palette[i].red), pc::widen_6_to_8(palette[i].green),
@@ -64,19 +70,22 @@ bool write_indexed_png(const IndexedImage& image, const pc::Palette& palette,
   for (int y = 0; y < image.height; ++y) {
     rows[y] = const_cast<png_bytep>(image.pixels.data()) + std::size_t{1} * y * image.width;
   }
-
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    error = std::strerror(errno);
+  DescriptorWriter writer(fd);
+  if (!encode(writer, image, colours.data(), rows.data(), error)) return false;
+  if (!writer.flush()) {
+    error = writer.failure();
     return false;
   }
-  bool ok = encode(file, image, colours.data(), rows.data(), error);
-  if (std::fclose(file) != 0 && ok) {
-    error = std::strerror(errno);
-    ok = false;
-  }
-  if (!ok) std::remove(path.c_str());
-  return ok;
+  return true;
+}
+
+bool write_indexed_png_file(const IndexedImage& image, const pc::Palette& palette,
+                            const std::string& path, std::string& error) {
+  std::optional<OutputFile> file = OutputFile::prepare(path, error);
+  if (!file) return false;
+  const int fd = file->open_for_writing(error);
+  return fd >= 0 && write_indexed_png(image, palette, fd, error) && file->finish(error) &&
+         file->commit(error);
 }
 
 }  // namespace image

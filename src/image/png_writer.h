@@ -9,8 +9,12 @@
 
 namespace image {
 
-// On failure gives false with the reason in `error`, and leaves no file behind.
-bool write_indexed_png(const IndexedImage& image, const pc::Palette& palette,
-                       const std::string& path, std::string& error);
+// Writes the PNG to `fd`, which stays open. On failure gives false with the reason in `error`.
+bool write_indexed_png(const IndexedImage& image, const pc::Palette& palette, int fd,
+                       std::string& error);
+
+// The same as a file, written whole or not at all (output_file.h).
+bool write_indexed_png_file(const IndexedImage& image, const pc::Palette& palette,
+                            const std::string& path, std::string& error);
 
 }  // namespace image

@@ -19,7 +19,7 @@ bool write_screenshot_png(const pc::Frame& frame, const std::string& path, int s
             " to " + std::to_string(max_picture_scale);
     return false;
   }
-  return write_indexed_png(scale_screen(frame.pixels, scale), frame.palette, path, error);
+  return write_indexed_png_file(scale_screen(frame.pixels, scale), frame.palette, path, error);
 }
 
 std::string save_numbered_screenshot(const pc::Frame& frame, const std::string& folder, int scale,

@@ -8,8 +8,8 @@
 
 namespace image {
 
-// Scale in min_picture_scale..max_picture_scale (picture_scaling.h). On failure gives false with
-// the reason in `error`, and leaves no file behind.
+// Scale in min_picture_scale..max_picture_scale (picture_scaling.h). The file is written whole or
+// not at all (output_file.h); on failure gives false with the reason in `error`.
 bool write_screenshot_png(const pc::Frame& frame, const std::string& path, int scale,
                           std::string& error);
 

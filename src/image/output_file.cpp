@@ -1,0 +1,277 @@
+#include "image/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+namespace image {
+namespace {
+
+constexpr int most_links_followed = 40;  // as the kernel allows
+constexpr std::size_t longest_name_kept = 200;  // so that ".NAME.XXXXXX" stays a legal name
+
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string name_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The path with every symbolic link at its end followed, as far as the links lead: the name
+// that a rename must replace so that the links keep pointing at the picture.
+std::optional<std::string> final_name(const std::string& path, std::string& error) {
+  std::string name = path;
+  for (int links = 0; links <= most_links_followed; ++links) {
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) != 0) {
+      if (errno == ENOENT) return name;  // to be made, perhaps at the end of a dangling link
+      error = std::strerror(errno);
+      return std::nullopt;
+    }
+    if (!S_ISLNK(st.st_mode)) return name;
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(name.c_str(), target, sizeof target);
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof target) {
+      error = std::strerror(length < 0 ? errno : ENAMETOOLONG);
+      return std::nullopt;
+    }
+    const std::string leads_to(target, static_cast<std::size_t>(length));
+    name = leads_to.starts_with('/') ? leads_to : folder_of(name) + "/" + leads_to;
+  }
+  error = std::strerror(ELOOP);
+  return std::nullopt;
+}
+
+std::string random_suffix() {
+  static constexpr char letters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device source;
+  std::string suffix;
+  for (int i = 0; i < 6; ++i) suffix.push_back(letters[source() % (sizeof letters - 1)]);
+  return suffix;
+}
+
+const char* kind_refused(mode_t mode) {
+  if (S_ISDIR(mode)) return std::strerror(EISDIR);
+  if (S_ISBLK(mode)) return "it is a block device";
+  if (S_ISSOCK(mode)) return "it is a socket";
+  return "it is not a file";
+}
+
+}  // namespace
+
+std::optional<OutputFile> OutputFile::prepare(const std::string& path, std::string& error) {
+  if (path == "-") {
+    struct stat st {};
+    if (::fstat(STDOUT_FILENO, &st) != 0) {
+      error = "standard output is closed";
+      return std::nullopt;
+    }
+    if (::isatty(STDOUT_FILENO)) {
+      error = "standard output is a terminal";
+      return std::nullopt;
+    }
+    OutputFile file;
+    file.kind_ = Kind::standard_output;
+    file.target_ = path;
+    file.fd_ = STDOUT_FILENO;
+    file.owns_fd_ = false;
+    file.identity_ = {true, st.st_dev, st.st_ino, {}};
+    return file;
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) return written_in_place(path, st, error);
+    if (!S_ISREG(st.st_mode)) {
+      error = kind_refused(st.st_mode);
+      return std::nullopt;
+    }
+  } else if (errno != ENOENT) {
+    error = std::strerror(errno);
+    return std::nullopt;
+  }
+  return replaced(path, error);
+}
+
+std::optional<OutputFile> OutputFile::written_in_place(const std::string& path,
+                                                       const struct stat& st, std::string& error) {
+  OutputFile file;
+  file.kind_ = Kind::in_place;
+  file.target_ = path;
+  file.identity_ = {true, st.st_dev, st.st_ino, {}};
+  if (S_ISFIFO(st.st_mode)) {
+    // Opening a FIFO waits for a reader; until the picture is ready, permission must do.
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+      error = std::strerror(errno);
+      return std::nullopt;
+    }
+    return file;
+  }
+  // A device is opened now, without waiting for a carrier or the like.
+  file.fd_ = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (file.fd_ < 0) {
+    error = std::strerror(errno);
+    return std::nullopt;
+  }
+  if (::isatty(file.fd_)) {
+    error = "it is a terminal";
+    return std::nullopt;
+  }
+  ::fcntl(file.fd_, F_SETFL, ::fcntl(file.fd_, F_GETFL) & ~O_NONBLOCK);
+  return file;
+}
+
+std::optional<OutputFile> OutputFile::replaced(const std::string& path, std::string& error) {
+  const std::optional<std::string> target = final_name(path, error);
+  if (!target) return std::nullopt;
+  const std::string folder = folder_of(*target);
+  const std::string name = name_of(*target);
+  if (name.empty() || name == "." || name == "..") {
+    error = std::strerror(EISDIR);
+    return std::nullopt;
+  }
+
+  OutputFile file;
+  file.kind_ = Kind::replaced;
+  file.target_ = *target;
+  struct stat existing {};
+  if (::lstat(target->c_str(), &existing) == 0) {
+    struct stat named {};
+    // Only a name in some folder can be renamed over; a file reached through a link with no
+    // such name (one already deleted, say) cannot be replaced.
+    if (!S_ISREG(existing.st_mode) || ::stat(path.c_str(), &named) != 0 ||
+        named.st_dev != existing.st_dev || named.st_ino != existing.st_ino) {
+      error = "it names no file in a folder that can be replaced";
+      return std::nullopt;
+    }
+    file.identity_ = {true, existing.st_dev, existing.st_ino, {}};
+  } else {
+    char real_folder[PATH_MAX];
+    if (!::realpath(folder.c_str(), real_folder)) {
+      error = std::strerror(errno);
+      return std::nullopt;
+    }
+    file.identity_.new_name = std::string(real_folder) + "/" + name;
+  }
+  const bool exists = file.identity_.exists;
+
+  for (int attempt = 0; attempt < 100 && file.fd_ < 0; ++attempt) {
+    file.temporary_ =
+        folder + "/." + name.substr(0, longest_name_kept) + "." + random_suffix();
+    // A new picture gets the mode a new file gets here; a replacement starts private and takes
+    // the mode of the file it replaces before anything is written.
+    file.fd_ = ::open(file.temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                      exists ? 0600 : 0666);
+    if (file.fd_ < 0 && errno != EEXIST) {
+      error = std::strerror(errno);
+      file.temporary_.clear();
+      return std::nullopt;
+    }
+  }
+  if (file.fd_ < 0) {
+    error = std::strerror(EEXIST);
+    file.temporary_.clear();
+    return std::nullopt;
+  }
+  if (exists) {
+    if (::fchown(file.fd_, existing.st_uid, existing.st_gid) != 0) {
+      // Not permitted to give the file away: it stays ours, as a rewritten file would not.
+    }
+    if (::fchmod(file.fd_, existing.st_mode & 07777) != 0) {
+      error = std::strerror(errno);
+      return std::nullopt;
+    }
+  }
+  return file;
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : kind_(other.kind_),
+      target_(std::move(other.target_)),
+      temporary_(std::move(other.temporary_)),
+      fd_(other.fd_),
+      owns_fd_(other.owns_fd_),
+      committed_(other.committed_),
+      identity_(std::move(other.identity_)) {
+  other.fd_ = -1;
+  other.temporary_.clear();
+}
+
+OutputFile::~OutputFile() {
+  if (fd_ >= 0 && owns_fd_) ::close(fd_);
+  remove_temporary();
+}
+
+bool OutputFile::same_file_as(const OutputFile& other) const {
+  if (identity_.exists != other.identity_.exists) return false;
+  if (identity_.exists) {
+    return identity_.device == other.identity_.device && identity_.inode == other.identity_.inode;
+  }
+  return identity_.new_name == other.identity_.new_name;
+}
+
+bool OutputFile::reaches_standard_output() const {
+  if (kind_ == Kind::standard_output) return true;
+  struct stat out {};
+  return identity_.exists && ::fstat(STDOUT_FILENO, &out) == 0 &&
+         out.st_dev == identity_.device && out.st_ino == identity_.inode;
+}
+
+int OutputFile::open_for_writing(std::string& error) {
+  if (fd_ < 0 && kind_ == Kind::in_place) {
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) error = std::strerror(errno);
+  }
+  return fd_;
+}
+
+bool OutputFile::finish(std::string& error) {
+  if (fd_ < 0 || !owns_fd_) return true;
+  const bool flushed = kind_ != Kind::replaced || ::fsync(fd_) == 0;
+  if (!flushed) error = std::strerror(errno);
+  const int closed = ::close(fd_);
+  fd_ = -1;
+  if (flushed && closed != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  return flushed;
+}
+
+bool OutputFile::commit(std::string& error) {
+  if (kind_ != Kind::replaced) {
+    committed_ = true;
+    return true;
+  }
+  if (fd_ >= 0 && !finish(error)) return false;
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  committed_ = true;
+  // The rename itself on disk too, as far as the folder lets itself be flushed.
+  const int folder = ::open(folder_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    ::fsync(folder);
+    ::close(folder);
+  }
+  return true;
+}
+
+void OutputFile::remove_temporary() const noexcept {
+  if (kind_ == Kind::replaced && !committed_ && !temporary_.empty()) {
+    ::unlink(temporary_.c_str());
+  }
+}
+
+}  // namespace image
