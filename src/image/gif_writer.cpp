@@ -1,15 +1,13 @@
 #include "image/gif_writer.h"
 
-#include <fcntl.h>
 #include <gif_lib.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <algorithm>
 #include <memory>
 
-#include "pc/dac_colour.h"
+#include "image/descriptor_writer.h"
+#include "image/gif_frames.h"
+#include "image/lzw_encoder.h"
 
 namespace image {
 namespace {
@@ -24,13 +22,16 @@ struct ColourMapDeleter {
 };
 using ColourMap = std::unique_ptr<ColorMapObject, ColourMapDeleter>;
 
-ColourMap widened_colour_map(const pc::Palette& palette) {
-  GifColorType colours[256];
-  for (std::size_t i = 0; i < palette.size(); ++i) {
-    colours[i] = {pc::widen_6_to_8(palette[i].red), pc::widen_6_to_8(palette[i].green),
-                  pc::widen_6_to_8(palette[i].blue)};
-  }
-  return ColourMap(GifMakeMapObject(256, colours));
+ColourMap colour_map(const GifColourTable& table) {
+  std::vector<GifColorType> colours;
+  colours.reserve(table.size());
+  for (const GifColour& c : table) colours.push_back({c.red, c.green, c.blue});
+  return ColourMap(GifMakeMapObject(static_cast<int>(colours.size()), colours.data()));
+}
+
+int put_bytes(GifFileType* gif, const GifByteType* bytes, int size) {
+  auto* writer = static_cast<DescriptorWriter*>(gif->UserData);
+  return writer->write(bytes, static_cast<std::size_t>(size)) ? size : 0;
 }
 
 // The application extension that makes browsers and viewers loop the animation: NETSCAPE2.0,
@@ -44,79 +45,97 @@ bool put_loop_forever(GifFileType* gif) {
          EGifPutExtensionTrailer(gif) == GIF_OK;
 }
 
-bool put_delay(GifFileType* gif, int delay) {
+// Every frame is left standing for the next to be drawn over.
+bool put_frame_control(GifFileType* gif, int delay, int transparent) {
   GraphicsControlBlock control{};
-  control.DisposalMode = DISPOSE_DO_NOT;  // every frame covers the whole picture
+  control.DisposalMode = DISPOSE_DO_NOT;
   control.DelayTime = delay;
-  control.TransparentColor = NO_TRANSPARENT_COLOR;
+  control.TransparentColor = transparent < 0 ? NO_TRANSPARENT_COLOR : transparent;
   GifByteType bytes[4];
   const std::size_t size = EGifGCBToExtension(&control, bytes);
   return EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(size), bytes) == GIF_OK;
 }
 
+// The compressed pixels in sub-blocks of at most 255 bytes, then the empty block that ends them.
+bool put_code_stream(GifFileType* gif, int code_bits, const std::vector<std::uint8_t>& stream) {
+  GifByteType block[256];
+  for (std::size_t at = 0; at < stream.size(); at += 255) {
+    const std::size_t size = std::min<std::size_t>(255, stream.size() - at);
+    block[0] = static_cast<GifByteType>(size);
+    std::copy_n(stream.begin() + static_cast<std::ptrdiff_t>(at), size, block + 1);
+    const int put = at == 0 ? EGifPutCode(gif, code_bits, block) : EGifPutCodeNext(gif, block);
+    if (put != GIF_OK) return false;
+  }
+  return EGifPutCodeNext(gif, nullptr) == GIF_OK;
+}
+
 bool encode(GifFileType* gif, const PaletteAnimation& animation, const FrameWritten& frame_written,
-            std::string& error) {
+            const DescriptorWriter& writer, std::string& error) {
   const IndexedImage& picture = animation.picture;
-  const ColourMap first = widened_colour_map(animation.palettes.front());
-  if (!first) {
+  GifFramePlanner planner(picture, animation.palettes);
+  const ColourMap global = colour_map(planner.global_colours());
+  if (!global) {
     error = "out of memory";
     return false;
   }
   EGifSetGifVersion(gif, true);
-  if (EGifPutScreenDesc(gif, picture.width, picture.height, 8, 0, first.get()) != GIF_OK ||
+  if (EGifPutScreenDesc(gif, picture.width, picture.height, 8, 0, global.get()) != GIF_OK ||
       !put_loop_forever(gif)) {
     return false;
   }
-  // giflib masks the pixels it is given in place; with 8 bits a pixel that leaves them as they
-  // are, so one copy serves every frame.
-  std::vector<GifPixelType> pixels(picture.pixels.begin(), picture.pixels.end());
+  GifFrame frame;
+  LzwEncoder encoder;
+  std::vector<std::uint8_t> stream;
   for (std::size_t f = 0; f < animation.palettes.size(); ++f) {
-    const ColourMap colours = widened_colour_map(animation.palettes[f]);
-    if (!colours) {
-      error = "out of memory";
+    planner.plan(f, frame);
+    ColourMap local;
+    if (!frame.uses_global_table) {
+      local = colour_map(frame.local_colours);
+      if (!local) {
+        error = "out of memory";
+        return false;
+      }
+    }
+    stream.clear();
+    encoder.encode(frame.pixels.data(), frame.alike.data(), frame.pixels.size(), frame.code_bits,
+                   stream);
+    if (!put_frame_control(gif, animation.delays[f], frame.transparent) ||
+        EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height, false,
+                         local.get()) != GIF_OK ||
+        !put_code_stream(gif, frame.code_bits, stream)) {
       return false;
     }
-    if (!put_delay(gif, animation.delays[f]) ||
-        EGifPutImageDesc(gif, 0, 0, picture.width, picture.height, false, colours.get()) !=
-            GIF_OK ||
-        EGifPutLine(gif, pixels.data(), static_cast<int>(pixels.size())) != GIF_OK) {
-      return false;
-    }
-    if (frame_written) frame_written(static_cast<int>(f + 1));
+    if (frame_written) frame_written(static_cast<int>(f + 1), writer.size());
   }
   return true;
 }
 
 }  // namespace
 
-bool write_animated_gif(const PaletteAnimation& animation, const std::string& path,
+bool write_animated_gif(const PaletteAnimation& animation, int fd,
                         const FrameWritten& frame_written, std::string& error) {
   if (animation.palettes.empty() || animation.delays.size() != animation.palettes.size()) {
     error = "an animation needs at least one frame, and a delay for each";
     return false;
   }
-  // Opened here rather than by giflib, which would make the file readable by its owner alone.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
+  DescriptorWriter writer(fd);
   int status = 0;
-  GifFileType* gif = EGifOpenFileHandle(fd, &status);
+  GifFileType* gif = EGifOpen(&writer, put_bytes, &status);
   if (!gif) {
-    ::close(fd);
-    std::remove(path.c_str());
     error = gif_error_text(status);
     return false;
   }
   error.clear();
-  bool ok = encode(gif, animation, frame_written, error);
+  bool ok = encode(gif, animation, frame_written, writer, error);
   if (!ok && error.empty()) error = gif_error_text(gif->Error);
-  if (EGifCloseFile(gif, &status) != GIF_OK && ok) {  // closes fd
+  if (EGifCloseFile(gif, &status) != GIF_OK && ok) {
     error = gif_error_text(status);
     ok = false;
   }
-  if (!ok) std::remove(path.c_str());
+  if (!writer.flush() || writer.failed()) {
+    error = writer.failure();
+    ok = false;
+  }
   return ok;
 }
 

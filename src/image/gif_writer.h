@@ -1,8 +1,10 @@
-// An animation of one indexed picture under changing palettes, as a looping GIF: every frame
-// holds the same pixel indices and its own local colour table, the VGA palette of that frame
-// widened from 6 to 8 bits a channel.
+// An animation of one indexed picture under changing palettes, as a looping GIF: frame f shows
+// the picture under palette f, widened from 6 to 8 bits a channel, for delays[f] hundredths of a
+// second. The frames are laid out as gif_frames.h says (only what changes, with the smallest
+// colour tables) and compressed as lzw_encoder.h says; giflib writes the file.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,12 +20,12 @@ struct PaletteAnimation {
   std::vector<int> delays;            // one a frame, in hundredths of a second
 };
 
-// Told after each frame is written, with the number written so far.
-using FrameWritten = std::function<void(int frames)>;
+// Told after each frame is encoded, with the frames and the bytes written so far.
+using FrameWritten = std::function<void(int frames, std::int64_t bytes)>;
 
-// Needs at least one frame. Loops forever. On failure gives false with the reason in `error`,
-// and leaves no file behind.
-bool write_animated_gif(const PaletteAnimation& animation, const std::string& path,
+// Writes the GIF to `fd`, which stays open. Needs at least one frame. Loops forever. On failure
+// gives false with the reason in `error`.
+bool write_animated_gif(const PaletteAnimation& animation, int fd,
                         const FrameWritten& frame_written, std::string& error);
 
 }  // namespace image
