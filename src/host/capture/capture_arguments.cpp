@@ -98,13 +98,14 @@ std::optional<std::string> refuse_answers(const std::optional<std::string>& poin
 }
 
 struct Values {
-  std::optional<std::string> points, bandwidth, time, steps, png, gif, scale;
+  std::optional<std::string> points, bandwidth, time, steps, every, png, gif, scale;
 
   std::optional<std::string>* named(std::string_view name) {
     if (name == "--points") return &points;
     if (name == "--bandwidth") return &bandwidth;
     if (name == "--time") return &time;
     if (name == "--steps") return &steps;
+    if (name == "--every") return &every;
     if (name == "--png") return &png;
     if (name == "--gif") return &gif;
     if (name == "--scale") return &scale;
@@ -165,6 +166,14 @@ CaptureArguments parse_capture_arguments(int argc, const char* const* argv) {
     }
     options.steps = static_cast<int>(*steps);
   }
+  if (values.every) {
+    const auto every = decimal_in(*values.every, 1, max_capture_steps);
+    if (!every) {
+      return refused(
+          range_refusal("--every", "a whole number", 1, max_capture_steps, *values.every));
+    }
+    options.every = static_cast<int>(*every);
+  }
   if (values.scale) {
     const auto scale =
         decimal_in(*values.scale, image::min_picture_scale, image::max_picture_scale);
@@ -184,8 +193,14 @@ CaptureArguments parse_capture_arguments(int argc, const char* const* argv) {
   if (options.png_path.empty() && options.gif_path.empty()) {
     return refused(refusal("nothing to write; give --png FILE, --gif FILE or both"));
   }
+  if (options.png_path == "-" && options.gif_path == "-") {
+    return refused(refusal("only one of --png and --gif can go to standard output"));
+  }
   if (options.png_path == options.gif_path) {
     return refused(refusal("--png and --gif name the same file"));
+  }
+  if (values.every && options.gif_path.empty()) {
+    return refused(refusal("--every chooses the frames of a GIF; give --gif FILE"));
   }
   if (!options.gif_path.empty() && options.steps == 0) {
     return refused(refusal("--gif needs at least one step; --steps 0 runs none"));
@@ -193,9 +208,10 @@ CaptureArguments parse_capture_arguments(int argc, const char* const* argv) {
   return result;
 }
 
-const char* capture_usage() {
+std::string capture_usage() {
+  const std::string cycle = std::to_string(sim::steps_per_cycle);
   return R"(usage: lavalamp-capture --points N --bandwidth B [--time SECONDS] [--steps K]
-                        [--png FILE] [--gif FILE] [--scale S]
+                        [--png FILE] [--gif FILE] [--every N] [--scale S]
 
 Runs the lava lamp headless in virtual time and writes pictures of it.
 
@@ -205,21 +221,36 @@ Runs the lava lamp headless in virtual time and writes pictures of it.
                   for octal)
   --time SECONDS  the calendar time the program's clock reads, in seconds since
                   1970 UTC, 0 to 2147483647; it seeds the points. Default: now.
-                  The time used is printed on standard output as "time: SECONDS".
+                  The time used is printed as "time: SECONDS", on standard
+                  output, or on standard error when a picture goes there.
   --steps K       palette rotation steps before the key is pressed, 0 to 100000;
-                  default 128, one full cycle; 0: the key waits before the first
+                  default )" +
+         cycle + R"(, one whole cycle: after )" + cycle +
+         R"( steps the lamp is back where it
+                  began, so more steps only repeat it; 0: the key waits before
+                  the first
   --png FILE      the screen when the key is taken, as an 8-bit paletted PNG:
                   pixel values are the video memory's, the palette the VGA's
-  --gif FILE      the animation as a looping GIF, one frame per step, each with
-                  the palette of that step; 17.52 steps a second
+  --gif FILE      the animation as a looping GIF, one frame per step, each
+                  showing the palette of that step; 17.52 steps a second
+  --every N       a GIF frame for every Nth step only, 1 to 100000, each standing
+                  for its N steps, so the lamp flows as fast in fewer frames;
+                  default 1
   --scale S       enlarge the pictures S times wide and 1.2 S times tall, 1 to 10
                   (1: 320 x 240, 5: 1600 x 1200); without it they are the
                   320 x 200 screen as stored
   --help          this text
 
-At least one of --png and --gif is needed; options may also be written as
---name=VALUE. Bad arguments are refused with one line on standard error and exit
-status 2; a picture that cannot be written ends the run with exit status 1.
+At least one of --png and --gif is needed; FILE may be - for standard output
+(for one of the two). Options may also be written as --name=VALUE.
+
+A file is replaced only by a whole picture: it is written beside the file and
+renamed over it when complete; a symbolic link is followed, not replaced; a
+FIFO or a device is written in place. Ctrl-C leaves everything as it was.
+
+Bad arguments are refused with one line on standard error and exit status 2; a
+picture that cannot be written ends the run with exit status 1 (checked before
+the painting starts, where it can be); a signal ends it with 128 + the signal.
 )";
 }
 

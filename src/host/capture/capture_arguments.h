@@ -6,9 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "sim/palette.h"
+
 namespace host {
 
-inline constexpr int default_capture_steps = 128;  // one full cycle of the palette
+inline constexpr int default_capture_steps = sim::steps_per_cycle;
 inline constexpr int max_capture_steps = 100'000;
 inline constexpr std::int64_t max_capture_time = 2'147'483'647;  // the program's 32-bit clock
 
@@ -17,8 +19,9 @@ struct CaptureOptions {
   std::int16_t bandwidth = 0;
   std::optional<std::int64_t> time;  // seconds since 1970; none: the present
   int steps = default_capture_steps;
-  std::string png_path;      // empty: no PNG
-  std::string gif_path;      // empty: no GIF
+  int every = 1;             // a GIF frame every this many steps
+  std::string png_path;      // empty: no PNG; "-": standard output
+  std::string gif_path;      // empty: no GIF; "-": standard output
   std::optional<int> scale;  // none: the screen as stored, 320 x 200
 };
 
@@ -32,6 +35,6 @@ struct CaptureArguments {
 CaptureArguments parse_capture_arguments(int argc, const char* const* argv);
 
 // The text --help prints.
-const char* capture_usage();
+std::string capture_usage();
 
 }  // namespace host

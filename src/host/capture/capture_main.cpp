@@ -9,9 +9,12 @@
 #include "host/capture/capture_arguments.h"
 #include "host/capture/capture_session.h"
 #include "host/capture/gif_timing.h"
+#include "host/capture/gif_size_estimate.h"
 #include "host/capture/progress_line.h"
 #include "host/capture/run_progress.h"
+#include "host/capture/signal_ending.h"
 #include "image/gif_writer.h"
+#include "image/output_file.h"
 #include "image/png_writer.h"
 
 namespace {
@@ -19,25 +22,53 @@ namespace {
 constexpr int exit_refused = 2;
 constexpr int exit_failed = 1;
 
-bool write_gif(const host::CaptureOptions& options, image::PaletteAnimation animation,
-               bool on_terminal) {
-  std::optional<host::ProgressLine> line;
-  if (on_terminal) line.emplace();
-  const int frames = static_cast<int>(animation.palettes.size());
-  const auto shown = [&](int written) {
-    if (line) {
-      line->show("lavalamp-capture: encoding the GIF, frame " + std::to_string(written) + " of " +
-                 std::to_string(frames));
-    }
-  };
+void report_unwritable(const std::string& path, const std::string& why) {
+  std::fprintf(stderr, "lavalamp-capture: cannot write %s: %s\n", path.c_str(), why.c_str());
+}
+
+// The picture's file made ready before any work, so that a path that cannot take it is told at
+// once.
+bool prepare(const std::string& path, std::optional<image::OutputFile>& file) {
+  if (path.empty()) return true;
   std::string error;
-  if (!image::write_animated_gif(animation, options.gif_path, shown, error)) {
-    if (line) line->clear();
-    std::fprintf(stderr, "lavalamp-capture: cannot write %s: %s\n", options.gif_path.c_str(),
-                 error.c_str());
+  std::optional<image::OutputFile> prepared = image::OutputFile::prepare(path, error);
+  if (!prepared) {
+    report_unwritable(path, error);
+    return false;
+  }
+  file.emplace(std::move(*prepared));
+  return true;
+}
+
+// Writes one picture through its file, up to the commit.
+template <typename Encode>
+bool write_picture(image::OutputFile& file, const std::string& path, Encode&& encode) {
+  std::string error;
+  const int fd = file.open_for_writing(error);
+  if (fd < 0 || !encode(fd, error) || !file.finish(error)) {
+    report_unwritable(path, error);
     return false;
   }
   return true;
+}
+
+bool write_gif(image::OutputFile& file, const std::string& path,
+               const image::PaletteAnimation& animation, bool on_terminal) {
+  std::optional<host::ProgressLine> line;
+  if (on_terminal) line.emplace();
+  const int frames = static_cast<int>(animation.palettes.size());
+  host::GifSizeEstimate estimate(frames);
+  const auto shown = [&](int written, std::int64_t bytes) {
+    if (!line) return;
+    estimate.frame_written(written, bytes);
+    line->show("lavalamp-capture: encoding the GIF, frame " + std::to_string(written) + " of " +
+               std::to_string(frames) + estimate.told_if_large());
+  };
+  return write_picture(file, path, [&](int fd, std::string& error) {
+    const bool ok = image::write_animated_gif(animation, fd, shown, error);
+    if (line) line->clear();
+    return ok;
+  });
 }
 
 }  // namespace
@@ -46,7 +77,7 @@ int main(int argc, char** argv) {
   const host::CaptureArguments arguments = host::parse_capture_arguments(argc, argv);
   switch (arguments.outcome) {
     case host::CaptureArguments::Outcome::help:
-      std::fputs(host::capture_usage(), stdout);
+      std::fputs(host::capture_usage().c_str(), stdout);
       return 0;
     case host::CaptureArguments::Outcome::refused:
       std::fprintf(stderr, "%s\n", arguments.refusal.c_str());
@@ -60,13 +91,33 @@ int main(int argc, char** argv) {
   // exact everywhere, so the seed, and the picture, depend on the arguments alone.
   setenv("TZ", "UTC0", 1);
   tzset();
-  const std::int64_t time = options.time.value_or(static_cast<std::int64_t>(std::time(nullptr)));
-  std::printf("time: %lld\n", static_cast<long long>(time));
-  std::fflush(stdout);
 
   const bool on_terminal = isatty(STDERR_FILENO) == 1;
+  // Declared before the ending, so that they outlive its watcher.
+  std::optional<image::OutputFile> png;
+  std::optional<image::OutputFile> gif;
+  host::SignalEnding ending([&] {
+    if (png) png->remove_temporary();
+    if (gif) gif->remove_temporary();
+    if (on_terminal) std::fputs("\r\033[K", stderr);  // a progress line, if one stands
+  });
+  if (!ending.hold([&] { return prepare(options.png_path, png) && prepare(options.gif_path, gif); })) {
+    return exit_failed;
+  }
+  if (png && gif && png->same_file_as(*gif)) {
+    std::fputs("lavalamp-capture: --png and --gif name the same file\n", stderr);
+    return exit_refused;
+  }
+
+  const std::int64_t time = options.time.value_or(static_cast<std::int64_t>(std::time(nullptr)));
+  const bool picture_on_stdout =
+      (png && png->reaches_standard_output()) || (gif && gif->reaches_standard_output());
+  std::FILE* told = picture_on_stdout ? stderr : stdout;
+  std::fprintf(told, "time: %lld\n", static_cast<long long>(time));
+  std::fflush(told);
+
   host::CaptureSession session(
-      {options.points, options.bandwidth, time, options.steps, !options.gif_path.empty()});
+      {options.points, options.bandwidth, time, options.steps, gif.has_value()});
   host::CaptureResult result;
   {
     std::optional<host::RunProgress> progress;
@@ -82,22 +133,35 @@ int main(int argc, char** argv) {
   image::IndexedImage picture = options.scale
                                     ? image::scale_screen(result.screen.pixels, *options.scale)
                                     : image::unscaled_screen(result.screen.pixels);
-  bool ok = true;
-  if (!options.png_path.empty()) {
-    std::string error;
-    if (!image::write_indexed_png(picture, result.screen.palette, options.png_path, error)) {
-      std::fprintf(stderr, "lavalamp-capture: cannot write %s: %s\n", options.png_path.c_str(),
-                   error.c_str());
-      ok = false;
+  const bool png_written =
+      png && write_picture(*png, options.png_path, [&](int fd, std::string& error) {
+        return image::write_indexed_png(picture, result.screen.palette, fd, error);
+      });
+  bool gif_written = false;
+  if (gif) {
+    image::PaletteAnimation animation{std::move(picture), {}, {}};
+    for (const int step : host::frame_steps(options.steps, options.every)) {
+      animation.palettes.push_back(result.step_palettes[static_cast<std::size_t>(step)]);
     }
+    animation.delays = host::frame_delays_centiseconds(options.steps, options.every);
+    gif_written = write_gif(*gif, options.gif_path, animation, on_terminal);
   }
-  if (!options.gif_path.empty()) {
-    const int frames = static_cast<int>(result.step_palettes.size());
-    ok = write_gif(options,
-                   {std::move(picture), std::move(result.step_palettes),
-                    host::step_delays_centiseconds(frames)},
-                   on_terminal) &&
-         ok;
-  }
-  return ok ? 0 : exit_failed;
+
+  // The pictures replace their files together, once all that could be written is written.
+  const bool committed = ending.hold([&] {
+    bool ok = true;
+    for (auto [file, path, written] : {std::tuple{&png, &options.png_path, png_written},
+                                       std::tuple{&gif, &options.gif_path, gif_written}}) {
+      std::string error;
+      if (!*file) continue;
+      if (!written) {
+        ok = false;
+      } else if (!(*file)->commit(error)) {
+        report_unwritable(*path, error);
+        ok = false;
+      }
+    }
+    return ok;
+  });
+  return committed ? 0 : exit_failed;
 }

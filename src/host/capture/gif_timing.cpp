@@ -1,5 +1,6 @@
 #include "host/capture/gif_timing.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "pc/crt_timing.h"
@@ -17,11 +18,18 @@ std::int64_t step_start_centiseconds(std::int64_t step) {
 
 }  // namespace
 
-std::vector<int> step_delays_centiseconds(int steps) {
+std::vector<int> frame_steps(int steps, int every) {
+  std::vector<int> shown;
+  shown.reserve(static_cast<std::size_t>(steps / every + 1));
+  for (int s = 0; s < steps; s += every) shown.push_back(s);
+  return shown;
+}
+
+std::vector<int> frame_delays_centiseconds(int steps, int every) {
   std::vector<int> delays;
-  delays.reserve(static_cast<std::size_t>(steps));
-  for (int s = 0; s < steps; ++s) {
-    delays.push_back(static_cast<int>(step_start_centiseconds(s + 1) - step_start_centiseconds(s)));
+  for (const int s : frame_steps(steps, every)) {
+    const int next = std::min(s + every, steps);
+    delays.push_back(static_cast<int>(step_start_centiseconds(next) - step_start_centiseconds(s)));
   }
   return delays;
 }

@@ -1,0 +1,42 @@
+#include "host/capture/signal_ending.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
+
+namespace host {
+
+SignalEnding::SignalEnding(std::function<void()> clean_up)
+    : wake_fd_(::eventfd(0, EFD_CLOEXEC)), clean_up_(std::move(clean_up)) {
+  watcher_ = std::thread([this] { watch(); });
+}
+
+SignalEnding::~SignalEnding() {
+  const std::uint64_t one = 1;
+  if (wake_fd_ >= 0 && ::write(wake_fd_, &one, sizeof one) == sizeof one) {
+    watcher_.join();
+    ::close(wake_fd_);
+  } else {
+    watcher_.detach();  // it cannot be woken; it ends with the process
+  }
+}
+
+void SignalEnding::watch() {
+  for (;;) {
+    pollfd fds[2] = {{signals_.fd(), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0) continue;
+    if (fds[1].revents != 0) return;
+    const int signal_number = signals_.take();
+    if (signal_number == 0 || signal_number == SIGWINCH) continue;
+    mutex_.lock();  // held to the end: nothing else runs under hold() any more
+    clean_up_();
+    std::_Exit(exit_status_for_signal(signal_number));
+  }
+}
+
+}  // namespace host
