@@ -33,8 +33,8 @@ host::CaptureArguments parse(const std::vector<std::string>& arguments) {
 
 bool same(const host::CaptureOptions& a, const host::CaptureOptions& b) {
   return a.points == b.points && a.bandwidth == b.bandwidth && a.time == b.time &&
-         a.steps == b.steps && a.png_path == b.png_path && a.gif_path == b.gif_path &&
-         a.scale == b.scale;
+         a.steps == b.steps && a.every == b.every && a.png_path == b.png_path &&
+         a.gif_path == b.gif_path && a.scale == b.scale;
 }
 
 // The options as a command line: "--name=value" or "--name value".
@@ -52,6 +52,7 @@ std::vector<std::string> written_out(const host::CaptureOptions& o, bool with_eq
   add("--bandwidth", std::to_string(o.bandwidth));
   if (o.time) add("--time", std::to_string(*o.time));
   add("--steps", std::to_string(o.steps));
+  if (!o.gif_path.empty()) add("--every", std::to_string(o.every));
   if (!o.png_path.empty()) add("--png", o.png_path);
   if (!o.gif_path.empty()) add("--gif", o.gif_path);
   if (o.scale) add("--scale", std::to_string(*o.scale));
@@ -114,6 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (o.points < 1 || o.points > 7281) fail("a point count the table cannot hold");
   if (o.bandwidth == 0) fail("a bandwidth of 0");
   if (o.steps < 0 || o.steps > host::max_capture_steps) fail("steps out of range");
+  if (o.every < 1 || o.every > host::max_capture_steps) fail("every out of range");
+  if (o.every != 1 && o.gif_path.empty()) fail("--every without a GIF");
   if (o.time && (*o.time < 0 || *o.time > host::max_capture_time)) fail("time out of range");
   if (o.scale && (*o.scale < image::min_picture_scale || *o.scale > image::max_picture_scale))
     fail("scale out of range");

@@ -80,7 +80,7 @@ class GifFramePlanner {
   std::vector<std::int16_t> global_entry_;
   GifColourTable global_colours_;
   int global_transparent_ = -1;
-  std::vector<std::int16_t> local_entry_;  // the same for the frame being planned
+  std::vector<std::int16_t> local_entry_;     // the same for the frame being planned
   std::vector<std::uint32_t> numbered_keys_;  // the colours local_entry_ numbers
 };
 

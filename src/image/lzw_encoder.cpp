@@ -41,8 +41,8 @@ class CodePacker {
 
 }  // namespace
 
-void LzwEncoder::encode(const std::uint8_t* entries, const std::uint8_t* alike,
-                        std::size_t pixels, int code_bits, std::vector<std::uint8_t>& stream) {
+void LzwEncoder::encode(const std::uint8_t* entries, const std::uint8_t* alike, std::size_t pixels,
+                        int code_bits, std::vector<std::uint8_t>& stream) {
   code_bits_ = code_bits;
   const std::size_t row = std::size_t{1} << code_bits;
   children_.resize(std::size_t{codes_in_table} * row);

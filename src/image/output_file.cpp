@@ -13,7 +13,7 @@
 namespace image {
 namespace {
 
-constexpr int most_links_followed = 40;  // as the kernel allows
+constexpr int most_links_followed = 40;         // as the kernel allows
 constexpr std::size_t longest_name_kept = 200;  // so that ".NAME.XXXXXX" stays a legal name
 
 std::string folder_of(const std::string& path) {
@@ -166,8 +166,7 @@ std::optional<OutputFile> OutputFile::replaced(const std::string& path, std::str
   const bool exists = file.identity_.exists;
 
   for (int attempt = 0; attempt < 100 && file.fd_ < 0; ++attempt) {
-    file.temporary_ =
-        folder + "/." + name.substr(0, longest_name_kept) + "." + random_suffix();
+    file.temporary_ = folder + "/." + name.substr(0, longest_name_kept) + "." + random_suffix();
     // A new picture gets the mode a new file gets here; a replacement starts private and takes
     // the mode of the file it replaces before anything is written.
     file.fd_ = ::open(file.temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
@@ -223,8 +222,8 @@ bool OutputFile::same_file_as(const OutputFile& other) const {
 bool OutputFile::reaches_standard_output() const {
   if (kind_ == Kind::standard_output) return true;
   struct stat out {};
-  return identity_.exists && ::fstat(STDOUT_FILENO, &out) == 0 &&
-         out.st_dev == identity_.device && out.st_ino == identity_.inode;
+  return identity_.exists && ::fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == identity_.device &&
+         out.st_ino == identity_.inode;
 }
 
 int OutputFile::open_for_writing(std::string& error) {

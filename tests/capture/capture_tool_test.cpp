@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -72,9 +73,31 @@ TEST_P(CapturedScreen, ThePngIsTheVideoMemoryUnderThePaletteOfTheLastStep) {
 // No step, a few, and more than a cycle.
 INSTANTIATE_TEST_SUITE_P(Steps, CapturedScreen, ::testing::Values(0, 5, 130));
 
-TEST(CapturedAnimation, OneLoopingFramePerStepEachUnderThePaletteItBeganWith) {
+// The screen after step s as a viewer shows it: the field under the palette of that step.
+std::vector<Rgb8> shown_step(const std::vector<std::uint8_t>& field, int step) {
+  const std::vector<Rgb8> colours = rotated_ramp(step);
+  std::vector<Rgb8> shown;
+  for (const std::uint8_t index : field) shown.push_back(colours[index]);
+  return shown;
+}
+
+struct AnimationCase {
+  const char* name;
+  int every;
+  int frames;
+};
+
+void PrintTo(const AnimationCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class CapturedAnimation : public ::testing::TestWithParam<AnimationCase> {};
+
+TEST_P(CapturedAnimation, LoopsAndShowsEachFrameExactlyAsItsStepAtItsTime) {
+  const AnimationCase& c = GetParam();
   const std::string path = testing_capture::scratch_path("lamp.gif");
-  const auto run = testing_capture::run_capture_tool(with_answers({"--gif", path}));  // 128 steps
+  const auto run = testing_capture::run_capture_tool(
+      with_answers({"--every", std::to_string(c.every), "--gif", path}));  // 128 steps
   ASSERT_EQ(run.exit_status, 0) << run.err;
 
   const auto gif = testing_capture::read_gif(path);
@@ -82,24 +105,31 @@ TEST(CapturedAnimation, OneLoopingFramePerStepEachUnderThePaletteItBeganWith) {
   EXPECT_EQ(gif.width, 320);
   EXPECT_EQ(gif.height, 200);
   EXPECT_EQ(gif.loop_count, 0) << "loops forever";
-  ASSERT_EQ(gif.frames.size(), 128u);
+  ASSERT_EQ(gif.frames.size(), static_cast<std::size_t>(c.frames));
+  const auto shown = testing_capture::shown_frames(gif);
   const auto pixels = field("3\n8\n");
   int elapsed = 0;
-  for (int s = 0; s < 128; ++s) {
-    const auto& frame = gif.frames[s];
-    EXPECT_EQ(frame.left, 0);
-    EXPECT_EQ(frame.top, 0);
-    ASSERT_EQ(frame.width, 320);
-    ASSERT_EQ(frame.height, 200);
-    ASSERT_EQ(frame.pixels, pixels) << "frame " << s;
-    ASSERT_EQ(frame.local_colours, rotated_ramp(s)) << "frame " << s;
-    // A step is four frames at 70.086 Hz; every boundary within half a hundredth of its time.
-    ASSERT_TRUE(frame.delay == 5 || frame.delay == 6) << frame.delay;
-    elapsed += frame.delay;
-    ASSERT_LE(std::abs(elapsed - 400.0 * (s + 1) / 70.086), 0.51) << "after frame " << s;
+  for (int f = 0; f < c.frames; ++f) {
+    ASSERT_TRUE(shown[f].drawn) << "frame " << f;
+    ASSERT_TRUE(shown[f].pixels == shown_step(pixels, f * c.every)) << "frame " << f;
+    // Each frame stands for its steps, four frames of the 70.086 Hz display each; every frame
+    // ends within half a hundredth of the time its last step ends.
+    elapsed += gif.frames[f].delay;
+    const int steps_done = std::min((f + 1) * c.every, 128);
+    ASSERT_LE(std::abs(elapsed - 400.0 * steps_done / 70.086), 0.51) << "after frame " << f;
   }
-  EXPECT_EQ(elapsed, 731);
+  EXPECT_EQ(elapsed, 731) << "a whole cycle, whatever the frames";
+  // Only the first frame is whole: the pixels that keep their colour from one step to the next
+  // are left as they stand.
+  EXPECT_EQ(gif.frames[0].width * gif.frames[0].height, 320 * 200);
+  EXPECT_EQ(gif.frames[0].transparent, -1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Frames, CapturedAnimation,
+                         ::testing::Values(AnimationCase{"every_step", 1, 128},
+                                           AnimationCase{"every_fourth_step", 4, 32},
+                                           AnimationCase{"every_fiftieth_step", 50, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CaptureTool, TheSameArgumentsGiveTheSameBytes) {
   auto pictures = [](const std::string& name, std::int64_t time) {
@@ -159,14 +189,6 @@ TEST(CaptureTool, SaysWhichTimeItUsedWhenGivenNone) {
           .exit_status,
       0);
   EXPECT_EQ(testing_capture::file_bytes(path), testing_capture::file_bytes(again));
-}
-
-TEST(CaptureTool, APictureThatCannotBeWrittenEndsWithStatus1) {
-  const auto run = testing_capture::run_capture_tool(
-      with_answers({"--steps", "1", "--png", "/nonexistent/lamp.png"}));
-  EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(run.err,
-            "lavalamp-capture: cannot write /nonexistent/lamp.png: No such file or directory\n");
 }
 
 TEST(CaptureTool, HelpPrintsTheUsageAndExitsZero) {

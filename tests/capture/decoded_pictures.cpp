@@ -80,6 +80,8 @@ DecodedGif read_gif(const std::string& path) {
     out.read = true;
     out.width = gif->SWidth;
     out.height = gif->SHeight;
+    out.background = gif->SBackGroundColor;
+    out.global_colours = colours_of(gif->SColorMap);
     for (int i = 0; i < gif->ImageCount; ++i) {
       const SavedImage& image = gif->SavedImages[i];
       DecodedGifFrame frame;
@@ -89,7 +91,11 @@ DecodedGif read_gif(const std::string& path) {
       frame.height = image.ImageDesc.Height;
       frame.local_colours = colours_of(image.ImageDesc.ColorMap);
       GraphicsControlBlock control;
-      if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK) frame.delay = control.DelayTime;
+      if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK) {
+        frame.delay = control.DelayTime;
+        frame.disposal = control.DisposalMode;
+        frame.transparent = control.TransparentColor;
+      }
       frame.pixels.assign(image.RasterBits,
                           image.RasterBits + std::size_t{1} * frame.width * frame.height);
       out.frames.push_back(std::move(frame));
@@ -101,6 +107,44 @@ DecodedGif read_gif(const std::string& path) {
   }
   DGifCloseFile(gif, &error);
   return out;
+}
+
+std::vector<ShownPicture> shown_frames(const DecodedGif& gif) {
+  std::vector<ShownPicture> shown;
+  const std::size_t screen = std::size_t{1} * gif.width * gif.height;
+  std::vector<Rgb8> canvas(screen);
+  for (const DecodedGifFrame& frame : gif.frames) {
+    ShownPicture picture;
+    const std::vector<Rgb8>& colours =
+        frame.local_colours.empty() ? gif.global_colours : frame.local_colours;
+    const std::vector<Rgb8> before = canvas;
+    if (frame.left < 0 || frame.top < 0 || frame.left + frame.width > gif.width ||
+        frame.top + frame.height > gif.height) {
+      picture.drawn = false;
+    }
+    for (int y = 0; y < frame.height && picture.drawn; ++y) {
+      for (int x = 0; x < frame.width; ++x) {
+        const int entry = frame.pixels[std::size_t{1} * y * frame.width + x];
+        if (entry == frame.transparent) continue;
+        if (entry >= static_cast<int>(colours.size())) {
+          picture.drawn = false;
+          break;
+        }
+        canvas[std::size_t{1} * (frame.top + y) * gif.width + frame.left + x] = colours[entry];
+      }
+    }
+    picture.pixels = canvas;
+    shown.push_back(std::move(picture));
+    if (frame.disposal == DISPOSE_BACKGROUND || frame.disposal == DISPOSE_PREVIOUS) {
+      for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+          const std::size_t at = std::size_t{1} * (frame.top + y) * gif.width + frame.left + x;
+          if (at < screen) canvas[at] = frame.disposal == DISPOSE_PREVIOUS ? before[at] : Rgb8{};
+        }
+      }
+    }
+  }
+  return shown;
 }
 
 }  // namespace testing_capture

@@ -33,6 +33,8 @@ struct DecodedGifFrame {
   int height = 0;
   std::vector<Rgb8> local_colours;  // empty without a local table
   int delay = -1;                   // hundredths; -1 without a graphics control block
+  int disposal = 0;                 // DISPOSE_*
+  int transparent = -1;             // the transparent entry; -1: none
   std::vector<std::uint8_t> pixels;
 };
 
@@ -40,10 +42,23 @@ struct DecodedGif {
   bool read = false;
   int width = 0;
   int height = 0;
-  int loop_count = -1;  // from the NETSCAPE2.0 block; 0 is forever, -1 without one
+  int background = 0;
+  int loop_count = -1;               // from the NETSCAPE2.0 block; 0 is forever, -1 without one
+  std::vector<Rgb8> global_colours;  // empty without a global table
   std::vector<DecodedGifFrame> frames;
 };
 
 DecodedGif read_gif(const std::string& path);
+
+// A picture as a viewer shows it: a colour a pixel, row after row.
+struct ShownPicture {
+  bool drawn = true;  // false: a frame reached outside the screen or past its colour table
+  std::vector<Rgb8> pixels;
+};
+
+// The screen after each frame, as a viewer composes it: each frame drawn over what the frame
+// before left, its transparent pixels leaving that as it was, and then disposed of as it says.
+// A pixel no frame has drawn yet shows as {0, 0, 0}, the transparent canvas.
+std::vector<ShownPicture> shown_frames(const DecodedGif& gif);
 
 }  // namespace testing_capture

@@ -100,7 +100,8 @@ TEST(Screenshot, RefusesAScaleOutOfRangeAndAnUnwritablePathWithoutLeavingAFile) 
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(testing_capture::file_exists(path));
   error.clear();
-  EXPECT_FALSE(image::write_screenshot_png(traceable_frame(), "/nonexistent/shot.png", 1, error));
+  EXPECT_FALSE(image::write_screenshot_png(
+      traceable_frame(), testing_capture::scratch_path("missing/shot.png"), 1, error));
   EXPECT_EQ(error, "No such file or directory");
 }
 

@@ -8,8 +8,8 @@
 
 #include "host/capture/capture_arguments.h"
 #include "host/capture/capture_session.h"
-#include "host/capture/gif_timing.h"
 #include "host/capture/gif_size_estimate.h"
+#include "host/capture/gif_timing.h"
 #include "host/capture/progress_line.h"
 #include "host/capture/run_progress.h"
 #include "host/capture/signal_ending.h"
@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
     if (gif) gif->remove_temporary();
     if (on_terminal) std::fputs("\r\033[K", stderr);  // a progress line, if one stands
   });
-  if (!ending.hold([&] { return prepare(options.png_path, png) && prepare(options.gif_path, gif); })) {
+  if (!ending.hold(
+          [&] { return prepare(options.png_path, png) && prepare(options.gif_path, gif); })) {
     return exit_failed;
   }
   if (png && gif && png->same_file_as(*gif)) {
