@@ -57,6 +57,7 @@ bool put_frame_control(GifFileType* gif, int delay, int transparent) {
 }
 
 // The compressed pixels in sub-blocks of at most 255 bytes, then the empty block that ends them.
+// giflib wrote the minimum code size, the table's bits, with the image descriptor.
 bool put_code_stream(GifFileType* gif, int code_bits, const std::vector<std::uint8_t>& stream) {
   GifByteType block[256];
   for (std::size_t at = 0; at < stream.size(); at += 255) {
@@ -99,6 +100,11 @@ bool encode(GifFileType* gif, const PaletteAnimation& animation, const FrameWrit
     stream.clear();
     encoder.encode(frame.pixels.data(), frame.alike.data(), frame.pixels.size(), frame.code_bits,
                    stream);
+    // giflib drops the table of its last frame, without freeing it, when a frame comes with none.
+    if (!local && gif->Image.ColorMap) {
+      GifFreeMapObject(gif->Image.ColorMap);
+      gif->Image.ColorMap = nullptr;
+    }
     if (!put_frame_control(gif, animation.delays[f], frame.transparent) ||
         EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height, false,
                          local.get()) != GIF_OK ||
