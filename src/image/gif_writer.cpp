@@ -87,6 +87,7 @@ bool encode(GifFileType* gif, const PaletteAnimation& animation, const FrameWrit
   GifFrame frame;
   LzwEncoder encoder;
   std::vector<std::uint8_t> stream;
+  std::vector<std::uint8_t> other;
   for (std::size_t f = 0; f < animation.palettes.size(); ++f) {
     planner.plan(f, frame);
     ColourMap local;
@@ -97,9 +98,14 @@ bool encode(GifFileType* gif, const PaletteAnimation& animation, const FrameWrit
         return false;
       }
     }
+    // The shorter of the two ways of clearing the code table.
     stream.clear();
     encoder.encode(frame.pixels.data(), frame.alike.data(), frame.pixels.size(), frame.code_bits,
-                   stream);
+                   LzwEncoder::Clearing::when_strings_shorten, stream);
+    other.clear();
+    encoder.encode(frame.pixels.data(), frame.alike.data(), frame.pixels.size(), frame.code_bits,
+                   LzwEncoder::Clearing::when_full, other);
+    if (other.size() < stream.size()) stream.swap(other);
     // giflib drops the table of its last frame, without freeing it, when a frame comes with none.
     if (!local && gif->Image.ColorMap) {
       GifFreeMapObject(gif->Image.ColorMap);

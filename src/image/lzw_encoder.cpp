@@ -42,7 +42,7 @@ class CodePacker {
 }  // namespace
 
 void LzwEncoder::encode(const std::uint8_t* entries, const std::uint8_t* alike, std::size_t pixels,
-                        int code_bits, std::vector<std::uint8_t>& stream) {
+                        int code_bits, Clearing clearing, std::vector<std::uint8_t>& stream) {
   code_bits_ = code_bits;
   const std::size_t row = std::size_t{1} << code_bits;
   children_.resize(std::size_t{codes_in_table} * row);
@@ -80,10 +80,9 @@ void LzwEncoder::encode(const std::uint8_t* entries, const std::uint8_t* alike, 
   std::size_t at = 0;
   while (at < pixels) {
     if (next_code == codes_in_table) {
-      if (length_when_full < 0) {
-        length_when_full = recent_length;
-      } else if (recent_length * clear_below_denominator <
-                 length_when_full * clear_below_numerator) {
+      if (length_when_full < 0) length_when_full = recent_length;
+      if (clearing == Clearing::when_full ||
+          recent_length * clear_below_denominator < length_when_full * clear_below_numerator) {
         put(clear_code);
         clear_table();
         written = -1;

@@ -8,10 +8,11 @@
 // the next. Within that, this encoder chooses two things a plain one cannot:
 //   - at a pixel with two entries, the one that continues the known string, the colour itself
 //     when both do;
-//   - when to clear the table. Most encoders clear it the moment it is full; here a full table is
-//     kept while its strings stay as long as when it filled, and cleared once they have fallen to
-//     three quarters of that: a smooth picture that changes slowly is served well by an old table
-//     far longer than by starting afresh every 4093 codes.
+//   - when to clear the table: at once when it is full, as most encoders do, or later. A full
+//     table may be kept while its strings stay as long as when it filled, and cleared once they
+//     have fallen to three quarters of that: a smooth picture that changes slowly is served well
+//     by an old table far longer than by starting afresh every 4093 codes. Which pays depends on
+//     the picture, so the caller may try both.
 #pragma once
 
 #include <cstddef>
@@ -22,11 +23,13 @@ namespace image {
 
 class LzwEncoder {
  public:
+  enum class Clearing : std::uint8_t { when_full, when_strings_shorten };
+
   // `entries` and `alike` hold `pixels` table entries each, equal where a pixel has one entry,
   // all below 2^code_bits; code_bits from 2 to 8. The stream goes to `stream`, without the
   // minimum code size byte and not yet cut into sub-blocks.
   void encode(const std::uint8_t* entries, const std::uint8_t* alike, std::size_t pixels,
-              int code_bits, std::vector<std::uint8_t>& stream);
+              int code_bits, Clearing clearing, std::vector<std::uint8_t>& stream);
 
  private:
   // The code of the string of `code` followed by `entry`; 0 when the table does not know it (0
