@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <stdexcept>
 #include <thread>
 
 #include <filesystem>
@@ -24,13 +26,41 @@ std::string quoted(const std::string& text) {
   return out + "'";
 }
 
+// A folder of this test process's own, made on first use and removed with the process: test runs
+// side by side (other build trees, other checkouts) never share a file.
+class ProcessFolder {
+ public:
+  ProcessFolder() {
+    std::string pattern =
+        (std::filesystem::path(::testing::TempDir()) / "lavalamp_capture_tests.XXXXXX").string();
+    if (mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~ProcessFolder() {
+    std::error_code ignored;
+    if (!path_.empty() && getpid() == owner_) std::filesystem::remove_all(path_, ignored);
+  }
+  ProcessFolder(const ProcessFolder&) = delete;
+  ProcessFolder& operator=(const ProcessFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  pid_t owner_ = getpid();
+};
+
+const std::filesystem::path& process_folder() {
+  static const ProcessFolder folder;
+  if (folder.path().empty()) throw std::runtime_error("no temporary folder for the test");
+  return folder.path();
+}
+
 std::filesystem::path scratch_folder() {
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(test->test_suite_name()) + "." + test->name();
   for (char& c : name) {
     if (c == '/') c = '_';
   }
-  return std::filesystem::path(::testing::TempDir()) / "lavalamp_capture_tests" / name;
+  return process_folder() / name;
 }
 
 }  // namespace
