@@ -236,7 +236,15 @@
       requestDraw();
     }
 
+    // Whole pixels from the area's corner: the picture's pixels fall on the display's.
+    const left = `${Math.floor((area.width - width) / 2)}px`;
+    const top = `${Math.floor((area.height - height) / 2)}px`;
+    picture.style.left = left;
+    picture.style.top = top;
+
     const consoleStyle = elements.console.style;
+    consoleStyle.left = left;
+    consoleStyle.top = top;
     consoleStyle.width = `${width}px`;
     consoleStyle.height = `${height}px`;
     consoleStyle.fontSize = `${width / (textColumns * 0.6)}px`;

@@ -105,24 +105,33 @@ int print_table(bool quick) {
 
 constexpr pc::Keystroke space_bar{' ', 0x39};
 
-// Keeps the dialogue's end, the screen, and the palette of every retrace the rotation paces
-// itself on; presses a key once `steps` rotation steps have run (four retraces a step).
+// What a dump shows of one run.
+struct Recording {
+  std::string dialogue;                           // the console's output when mode 13h began
+  std::size_t farewell_from = std::string::npos;  // where its output after mode 13h begins
+  pc::Frame screen;
+  std::vector<pc::Palette> palettes;  // one a retrace the rotation paced itself on
+};
+
+// Records the dialogue's end, the screen and the palette of every retrace; presses a key once
+// `steps` rotation steps have run (four retraces a step).
 class Recorder final : public host::FrontEnd {
  public:
-  Recorder(const pc::ScriptedConsole& console, int steps) : console_(console), steps_(steps) {}
+  Recorder(const pc::ScriptedConsole& console, int steps, Recording& recording)
+      : console_(console), steps_(steps), recording_(recording) {}
 
-  void enter_graphics() override { dialogue_ = console_.output(); }
+  void enter_graphics() override { recording_.dialogue = console_.output(); }
   void leave_graphics(host::Handover why) override {
-    if (why == host::Handover::text_mode) farewell_from_ = console_.output().size();
+    if (why == host::Handover::text_mode) recording_.farewell_from = console_.output().size();
   }
   void present(const pc::Frame& frame) override {
-    screen_ = frame;
-    if (frame.number >= 0) palettes_.push_back(frame.palette);
+    recording_.screen = frame;
+    if (frame.number >= 0) recording_.palettes.push_back(frame.palette);
   }
   pc::Nanos next_frame_due(pc::Nanos now) override { return now; }
   int input_fd() const override { return -1; }
   void take_keys(const host::KeySink& keys) override {
-    if (!key_given_ && static_cast<int>(palettes_.size()) >= 4 * steps_ - 1) {
+    if (!key_given_ && static_cast<int>(recording_.palettes.size()) >= 4 * steps_ - 1) {
       keys(space_bar);
       key_given_ = true;
     }
@@ -130,18 +139,10 @@ class Recorder final : public host::FrontEnd {
   void show_title(std::string_view) override {}
   std::string fault() const override { return {}; }
 
-  const std::string& dialogue() const { return dialogue_; }
-  std::size_t farewell_from() const { return farewell_from_; }
-  const pc::Frame& screen() const { return screen_; }
-  const std::vector<pc::Palette>& palettes() const { return palettes_; }
-
  private:
   const pc::ScriptedConsole& console_;
   int steps_;
-  std::string dialogue_;
-  std::size_t farewell_from_ = std::string::npos;
-  pc::Frame screen_;
-  std::vector<pc::Palette> palettes_;
+  Recording& recording_;
   bool key_given_ = false;
 };
 
@@ -182,34 +183,30 @@ int dump(const char* points, const char* bandwidth, std::int64_t time, int steps
   config.console = std::move(scripted);
   config.calendar_epoch = time;
   pc::Machine machine(std::move(config));
-  Recorder* recorder = nullptr;
+  Recording recording;
   const int status = host::run(machine, [&](std::string&) -> std::unique_ptr<host::FrontEnd> {
-    auto front_end = std::make_unique<Recorder>(console, steps);
-    recorder = front_end.get();
-    return front_end;
+    return std::make_unique<Recorder>(console, steps, recording);
   });
 
   const std::string& output = console.output();
-  const bool painted = recorder && recorder->farewell_from() != std::string::npos;
+  const bool painted = recording.farewell_from != std::string::npos;
   std::printf("{\"exit_status\": %d,\n", status);
   std::printf(" \"dialogue\": %s,\n",
-              json_string(painted ? recorder->dialogue() : std::string_view(output)).c_str());
+              json_string(painted ? std::string_view(recording.dialogue) : output).c_str());
   std::printf(" \"farewell\": %s,\n",
-              json_string(painted ? output.substr(recorder->farewell_from()) : "").c_str());
+              json_string(painted ? output.substr(recording.farewell_from) : "").c_str());
   std::printf(" \"errors\": %s,\n", json_string(console.errors()).c_str());
   std::printf(" \"seed_second\": %lld,\n",
               static_cast<long long>(machine.calendar_second_read().value_or(-1)));
   std::printf(" \"pixels\": \"%s\",\n",
-              painted ? hex(recorder->screen().pixels.data(), pc::screen_bytes).c_str() : "");
+              painted ? hex(recording.screen.pixels.data(), pc::screen_bytes).c_str() : "");
   std::printf(" \"retrace_palettes\": [");
-  if (painted) {
-    const char* separator = "";
-    for (const pc::Palette& palette : recorder->palettes()) {
-      std::vector<std::uint8_t> rgb;
-      for (const pc::Rgb6& c : palette) rgb.insert(rgb.end(), {c.red, c.green, c.blue});
-      std::printf("%s\n  \"%s\"", separator, hex(rgb.data(), rgb.size()).c_str());
-      separator = ",";
-    }
+  const char* separator = "";
+  for (const pc::Palette& palette : recording.palettes) {
+    std::vector<std::uint8_t> rgb;
+    for (const pc::Rgb6& c : palette) rgb.insert(rgb.end(), {c.red, c.green, c.blue});
+    std::printf("%s\n  \"%s\"", separator, hex(rgb.data(), rgb.size()).c_str());
+    separator = ",";
   }
   std::printf("]}\n");
   return 0;
