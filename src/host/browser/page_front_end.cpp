@@ -1,12 +1,15 @@
 #include "host/browser/page_front_end.h"
 
+#include <array>
+
 #include "host/browser/page_bridge.h"
 #include "host/browser/page_keys.h"
 #include "pc/dac_colour.h"
 
 namespace host {
 
-void frame_to_rgba(const pc::Frame& frame, std::array<std::uint32_t, pc::screen_bytes>& rgba) {
+void frame_to_rgba(const pc::Frame& frame, std::vector<std::uint32_t>& rgba) {
+  rgba.resize(pc::screen_bytes);
   // Little-endian words: red in the lowest byte, as ImageData holds it.
   std::array<std::uint32_t, 256> colours;
   for (std::size_t i = 0; i < colours.size(); ++i) {
@@ -26,7 +29,13 @@ void PageFrontEnd::leave_graphics(Handover why) {
 }
 
 void PageFrontEnd::present(const pc::Frame& frame) {
-  frame_to_rgba(frame, rgba_);
+  // Half the rotation's quarters move palette entries the field does not show: a frame that
+  // looks as the last one did is not handed on, so that the page draws only what changed.
+  frame_to_rgba(frame, next_rgba_);
+  const bool paced = frame.number >= 0;
+  if (paced == last_paced_ && next_rgba_ == rgba_) return;
+  rgba_.swap(next_rgba_);
+  last_paced_ = paced;
   page::present(rgba_.data(), frame.number);
 }
 

@@ -3,9 +3,9 @@
 // RGBA pixels through its palette, as the VGA's DAC would on the way to the monitor.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/front_end.h"
 #include "pc/machine.h"
@@ -29,10 +29,12 @@ class PageFrontEnd final : public FrontEnd {
 
  private:
   const pc::Machine& machine_;
-  std::array<std::uint32_t, pc::screen_bytes> rgba_{};
+  std::vector<std::uint32_t> rgba_;  // the frame as the page last had it, empty before one
+  std::vector<std::uint32_t> next_rgba_;
+  bool last_paced_ = false;  // whether that frame came at a retrace
 };
 
 // The frame's pixels through its palette, as the bytes R, G, B, A of each pixel in turn.
-void frame_to_rgba(const pc::Frame& frame, std::array<std::uint32_t, pc::screen_bytes>& rgba);
+void frame_to_rgba(const pc::Frame& frame, std::vector<std::uint32_t>& rgba);
 
 }  // namespace host
