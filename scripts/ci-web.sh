@@ -3,8 +3,9 @@
 # - node runs the WebAssembly build of the program over a table of cases and must print what the
 #   native build prints (tests/web/identity.test.mjs; LAVALAMP_IDENTITY=full for the whole table);
 # - Debian's chromium, driven by playwright-core, opens the page served from 127.0.0.1, types the
-#   answers and compares what it shows with lavalamp-capture (tests/web/page.test.mjs).
-# Installs what is missing (emscripten, chromium, the npm package pinned in tests/web).
+#   answers and compares what it shows with lavalamp-capture (tests/web/page.test.mjs);
+# - Debian's firefox-esr shows a link's lamp as the native build does (tests/web/firefox.test.mjs).
+# Installs what is missing (emscripten, chromium, firefox-esr, the npm package pinned in tests/web).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/web  # installs what the page needs, and builds it
@@ -16,4 +17,4 @@ if ! { cmake --preset default && cmake --build --preset default --target lavalam
   exit 1
 fi
 cd tests/web
-TZ=UTC node --test identity.test.mjs page.test.mjs
+TZ=UTC node --experimental-websocket --test identity.test.mjs page.test.mjs firefox.test.mjs
