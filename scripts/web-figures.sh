@@ -4,7 +4,6 @@
 # animates, and the field's time a wave natively and under node (about a minute and a half).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps --web
 scripts/web
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
