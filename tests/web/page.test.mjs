@@ -248,6 +248,10 @@ describe("the page in chromium", { concurrency: false }, () => {
     const native = nativeRun("10", "8", Number(link.time), 0);
     assert.equal(await consoleText(linked), echoed(native.dialogue, ["10", "8"]));
     assert.deepEqual(await linkParameters(linked), link);
+    await linked.context().grantPermissions(["clipboard-read", "clipboard-write"]);
+    await linked.click("#copy-link");
+    const copied = await linked.evaluate(() => navigator.clipboard.readText());
+    assert.equal(copied, await linked.$eval("#link", (a) => a.href));
     assertShowsLamp((await shownColours(linked)).shown, lamp, "the linked picture");
     await linked.context().close();
   });
