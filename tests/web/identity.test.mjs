@@ -27,7 +27,7 @@ const wasmSeconds = (Date.now() - started) / 1000;
 
 test("both builds run the same table", (t) => {
   t.diagnostic(`${native.length} cases; the WebAssembly build took ${wasmSeconds.toFixed(1)} s`);
-  assert.ok(native.length >= 36, `only ${native.length} cases`);
+  assert.ok(native.length >= 100, `only ${native.length} cases`);
   assert.equal(wasm.length, native.length);
 });
 

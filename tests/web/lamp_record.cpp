@@ -42,11 +42,11 @@ constexpr int table_steps = 3;
 // program refuses.
 std::vector<Case> table(bool quick) {
   const std::vector<std::int16_t> points =
-      quick ? std::vector<std::int16_t>{1, 2, 7, 10}
+      quick ? std::vector<std::int16_t>{1, 2, 3, 7, 10, 25, 50}
             : std::vector<std::int16_t>{1, 2, 3, 5, 7, 10, 16, 25, 50, 100, 200};
   const std::vector<std::int16_t> bandwidths = {1, 3, 8, -5, 100, 1000, 32767, -32768};
   const std::vector<std::int64_t> times =
-      quick ? std::vector<std::int64_t>{1'700'000'000}
+      quick ? std::vector<std::int64_t>{1'700'000'000, 0}
             : std::vector<std::int64_t>{1'700'000'000, 0, 1'234'567'890};
   std::vector<Case> cases;
   for (const std::int64_t time : times) {
