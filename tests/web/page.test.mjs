@@ -157,12 +157,14 @@ describe("the page in chromium", { concurrency: false }, () => {
   test("the dialogue echoes the typed answers as the native console shows the prompts", async () => {
     page = await openPage(`?time=${time}`);
     await waitForConsoleEnd(page, "How many points?");
-    await page.keyboard.type("10");
+    await page.keyboard.type("17");
+    await page.keyboard.press("Backspace");
+    await page.keyboard.type("0");
     await page.keyboard.press("Enter");
     await waitForConsoleEnd(page, "Bandwidth?");
     await page.keyboard.type("8");
     const native = nativeRun("10", "8", time, 0);
-    assert.equal(`${await consoleText(page)}`, echoed(native.dialogue, ["10", "8"]).trimEnd());
+    assert.equal(await consoleText(page), echoed(native.dialogue, ["10", "8"]));
     await page.keyboard.press("Enter");
     await waitForPicture(page);
   });
@@ -201,9 +203,11 @@ describe("the page in chromium", { concurrency: false }, () => {
     assert.ok(Math.abs(rate / stepsPerSecond - 1) < 0.01, `${rate} steps a second`);
   });
 
-  test("the screenshot button saves the frame at 5 x 6, 1600 x 1200", async () => {
+  test("the screenshot button and Ctrl+F5 save the frame at 5 x 6, 1600 x 1200", async () => {
+    const [byKey] = await Promise.all([page.waitForEvent("download"), page.keyboard.press("Control+F5")]);
+    assert.equal(byKey.suggestedFilename(), "lavalamp-0001.png");
     const [download] = await Promise.all([page.waitForEvent("download"), page.click("#screenshot")]);
-    assert.match(download.suggestedFilename(), /^lavalamp-\d{4}\.png$/);
+    assert.equal(download.suggestedFilename(), "lavalamp-0002.png");
     const png = readPng(readFileSync(await download.path()));
     assert.equal(`${png.width} x ${png.height}`, "1600 x 1200");
     const shown = new Uint32Array(320 * 200);
