@@ -34,6 +34,7 @@ std::string progress_of(pc::Machine& machine, const pc::Frame& frame) {
   std::_Exit(1);
 }
 
+#ifndef __EMSCRIPTEN__
 // The program on its own thread, the front end served on this one.
 class ThreadedRun {
  public:
@@ -149,16 +150,22 @@ class ThreadedRun {
   pc::Frame frame_;
   std::string title_;
 };
+#endif
 
-// The program on this thread, in virtual time, the front end served at its retraces.
+// The program on this thread, in virtual time or on a page's clock, the front end served at its
+// retraces.
 class LockstepRun final : private pc::DisplayHost {
  public:
   LockstepRun(pc::Machine& machine, FrontEnd& front_end)
       : machine_(machine), front_end_(front_end) {
     machine_.set_display(this);
     machine_.set_retrace_listener([this](std::int64_t) { serve_frame(); });
+    if (pc::stores_have_listener && machine_.clock().advances_by_itself()) {
+      machine_.set_store_listener([this] { serve_painting(); });
+    }
   }
   ~LockstepRun() override {
+    machine_.set_store_listener({});
     machine_.set_retrace_listener({});
     machine_.set_display(nullptr);
   }
@@ -180,6 +187,7 @@ class LockstepRun final : private pc::DisplayHost {
       machine_.latest_frame(frame_);
       frame_.mode = pc::VideoMode::graphics_320x200;
       front_end_.present(frame_);
+      show_title({});
       front_end_.leave_graphics(Handover::text_mode);
       graphics_ = false;
     }
@@ -191,6 +199,7 @@ class LockstepRun final : private pc::DisplayHost {
     if (now < next_due_) return;
     front_end_.take_keys(keys_);
     machine_.latest_frame(frame_);
+    show_title(progress_of(machine_, frame_));
     front_end_.present(frame_);
     next_due_ = front_end_.next_frame_due(now);
     const std::string fault = front_end_.fault();
@@ -199,33 +208,61 @@ class LockstepRun final : private pc::DisplayHost {
     end_for_fault(fault);
   }
 
+  void show_title(const std::string& progress) {
+    if (progress == title_) return;
+    title_ = progress;
+    front_end_.show_title(title_);
+  }
+
+  // A page's clock advances by itself, but the page has only this thread: the program's waits
+  // for the retrace give the page its turns, as the page's clock sleeps by handing the thread
+  // back to the page. The painting waits for nothing, so about every painting_turn of it the
+  // picture so far is presented and a sleep of no length gives the page its turn.
+  static constexpr pc::Nanos painting_turn = 16'000'000;
+
+  void serve_painting() {
+    pc::Clock& clock = machine_.clock();
+    const pc::Nanos now = clock.now();
+    if (now - last_turn_ < painting_turn) return;
+    serve_frame();
+    clock.sleep_until(now);
+    last_turn_ = clock.now();
+  }
+
+  pc::Nanos last_turn_ = 0;
+
   pc::Machine& machine_;
   FrontEnd& front_end_;
   KeySink keys_ = [this](pc::Keystroke key) { machine_.keyboard().press(key); };
   bool graphics_ = false;
   pc::Nanos next_due_ = 0;
   pc::Frame frame_;
+  std::string title_;
 };
 
 }  // namespace
 
 int run(pc::Machine& machine, const OpenFrontEnd& open) {
   std::string why;
-  if (!machine.clock().advances_by_itself()) {
+#ifndef __EMSCRIPTEN__
+  if (machine.clock().advances_by_itself()) {
+    HostSignals signals;  // before the front end's threads and the program's
     const std::unique_ptr<FrontEnd> front_end = open(why);
     if (!front_end) {
       std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why.c_str());
       return 1;
     }
-    return LockstepRun(machine, *front_end).serve();
+    return ThreadedRun(machine, *front_end, signals).serve();
   }
-  HostSignals signals;  // before the front end's threads and the program's
+#endif
+  // In a page (a WebAssembly build) there is one thread, which the program shares with the page:
+  // whatever the clock, the run is in lockstep.
   const std::unique_ptr<FrontEnd> front_end = open(why);
   if (!front_end) {
     std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why.c_str());
     return 1;
   }
-  return ThreadedRun(machine, *front_end, signals).serve();
+  return LockstepRun(machine, *front_end).serve();
 }
 
 }  // namespace host

@@ -25,6 +25,10 @@ using OpenFrontEnd = std::function<std::unique_ptr<FrontEnd>(std::string& why)>;
 // frame due is presented at the next retrace the program reaches, in no time, so a recording
 // front end sees every frame it asks for.
 //
+// In a browser page (a WebAssembly build) there is one thread, and every run is in lockstep: on
+// the page's clock the program's waits for the retrace, and a short one about every 16 ms while
+// it paints, hand the thread back to the page.
+//
 // With no front end to be had, says why on standard error and gives 1.
 int run(pc::Machine& machine, const OpenFrontEnd& open);
 

@@ -123,6 +123,15 @@ void Machine::set_retrace_listener(std::function<void(std::int64_t)> listener) {
   retrace_listener_ = std::move(listener);
 }
 
+void Machine::set_store_listener(std::function<void()> listener) {
+  store_listener_ = std::move(listener);
+}
+
+void Machine::call_store_listener() {
+  stores_until_listener_ = stores_per_store_listener;
+  if (store_listener_) store_listener_();
+}
+
 void Machine::latest_frame(Frame& frame) const {
   frame.mode = video_mode();
   frame.overscan = attribute_.overscan_colour();
@@ -238,6 +247,7 @@ dos::DateTime Machine::dos_date_time() const {
   } else {
     clock_gettime(CLOCK_REALTIME, &ts);
   }
+  calendar_second_read_ = ts.tv_sec;
   tm local{};
   localtime_r(&ts.tv_sec, &local);
   return {local.tm_year + 1900,

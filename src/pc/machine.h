@@ -42,6 +42,13 @@ struct PortAccess {
   friend bool operator==(const PortAccess&, const PortAccess&) = default;
 };
 
+// A WebAssembly build runs in a page, on the page's one thread (Machine::set_store_listener).
+#ifdef __EMSCRIPTEN__
+inline constexpr bool stores_have_listener = true;
+#else
+inline constexpr bool stores_have_listener = false;
+#endif
+
 struct MachineConfig {
   std::unique_ptr<Clock> clock;                // default: the host's real time
   std::unique_ptr<ConsoleDevice> console;      // default: the host's standard streams
@@ -69,6 +76,7 @@ class Machine {
       return traced_poke_byte(linear, value);
     if (linear - graphics_window_base < VideoMemory::window_size)
       vram_.store(static_cast<std::uint16_t>(linear - graphics_window_base), value);
+    count_store();
   }
   void int10h(std::uint16_t ax);
 
@@ -90,6 +98,13 @@ class Machine {
   // Called on the program thread whenever it reaches the start of a retrace, after that frame's
   // palette is published.
   void set_retrace_listener(std::function<void(std::int64_t frame)> listener);
+  // In a page the program shares its one thread with the page, and while it paints the field it
+  // waits for nothing: this is called on that thread after every stores_per_store_listener
+  // stores into memory, so that the run can give the page a turn. Only where
+  // stores_have_listener: native builds, whose front ends have threads of their own, keep the
+  // store as cheap as a store.
+  static constexpr int stores_per_store_listener = 64;
+  void set_store_listener(std::function<void()> listener);
 
   // --- inspection: the hardware's state and traffic as a debugger sees them ---
   // The units themselves. Reading them from another thread while the program runs is safe for
@@ -100,6 +115,10 @@ class Machine {
   ConsoleDevice& console() { return *console_; }
   // The retraces the program has seen begin.
   std::int64_t retraces_seen() const { return retraces_seen_.load(std::memory_order_acquire); }
+  // The calendar second of the program's last reading of the date and time (a host that offers
+  // to repeat the run needs the second its random source was seeded from); none before one.
+  // On the program's thread.
+  std::optional<std::int64_t> calendar_second_read() const { return calendar_second_read_; }
   // Records every port access, in order.
   void set_port_trace(std::vector<PortAccess>* trace) { trace_ = trace; }
   // Records the linear address of every byte the program stores into memory.
@@ -117,6 +136,7 @@ class Machine {
   std::unique_ptr<ConsoleDevice> console_;
   std::vector<std::byte> free_memory_;
   std::optional<std::int64_t> calendar_epoch_;
+  mutable std::optional<std::int64_t> calendar_second_read_;
 
   VgaDac dac_;
   AttributeController attribute_;
@@ -135,6 +155,16 @@ class Machine {
   Palette published_palette_{};
   std::int64_t published_frame_ = -1;
   std::function<void(std::int64_t)> retrace_listener_;
+
+  void count_store() {
+    if constexpr (stores_have_listener) {
+      if (--stores_until_listener_ == 0) [[unlikely]]
+        call_store_listener();
+    }
+  }
+  void call_store_listener();
+  int stores_until_listener_ = stores_per_store_listener;
+  std::function<void()> store_listener_;
 };
 
 // Raised by DOS function 4Ch to unwind the program thread back to Machine::run.

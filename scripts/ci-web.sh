@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# The page's checks, against the native build:
+# - node runs the WebAssembly build of the program over a table of cases and must print what the
+#   native build prints (tests/web/identity.test.mjs; LAVALAMP_IDENTITY=full for the whole table);
+# - Debian's chromium, driven by playwright-core, opens the page served from 127.0.0.1, types the
+#   answers and compares what it shows with lavalamp-capture (tests/web/page.test.mjs);
+# - Debian's firefox-esr shows a link's lamp as the native build does (tests/web/firefox.test.mjs).
+# Installs what is missing (emscripten, chromium, firefox-esr, the npm package pinned in tests/web).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/web  # installs what the page needs, and builds it
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! { cmake --preset default && cmake --build --preset default --target lavalamp-record lavalamp-capture &&
+       (cd tests/web && npm ci --no-audit --no-fund); } >"$log" 2>&1; then
+  cat "$log" >&2
+  exit 1
+fi
+cd tests/web
+TZ=UTC node --experimental-websocket --test identity.test.mjs page.test.mjs firefox.test.mjs

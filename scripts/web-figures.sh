@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the page and the native tools, then prints the page's figures as a table: its size, its
+# load and painting times in chromium, its pacing, the browser's processor time while it
+# animates, and the field's time a wave natively and under node (about a minute and a half).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/web
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! { cmake --preset default &&
+       cmake --build --preset default --target lavalamp-record lavalamp-capture lavalamp-field-timing &&
+       (cd tests/web && npm ci --no-audit --no-fund); } >"$log" 2>&1; then
+  cat "$log" >&2
+  exit 1
+fi
+cd tests/web
+TZ=UTC node figures.mjs 2>/dev/null

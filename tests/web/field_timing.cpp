@@ -1,0 +1,53 @@
+// lavalamp-field-timing: the time of one wave of the field, the program's render_field on the
+// emulated PC, as a figure to set beside the same source's other build (natively and, under
+// node, to WebAssembly with the page's own link options). Prints one line a point count.
+//
+//   lavalamp-field-timing [POINTS...]     (default: 1 10 100)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "lamp_picture.h"
+#include "pc/bus_binding.h"
+#include "pc/console_device.h"
+#include "pc/machine.h"
+#include "sim/blob_field.h"
+
+namespace {
+
+constexpr std::int16_t bandwidth = 8;
+constexpr std::uint16_t seed = 2024;
+constexpr int runs = 5;
+
+// The best of a few paintings of the whole field, in nanoseconds a wave.
+double nanoseconds_per_wave(std::int16_t points) {
+  const std::vector<sim::Blob> blobs = bench::scattered_points(seed, points);
+  pc::MachineConfig config;
+  config.clock = std::make_unique<pc::VirtualClock>();
+  config.console = std::make_unique<pc::ScriptedConsole>();
+  pc::Machine machine(std::move(config));
+  pc::BusBinding binding(machine);
+  double best = 1e300;
+  for (int run = 0; run < runs; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    sim::render_field(blobs.data(), points, bandwidth);
+    const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+    best = std::min(best, took.count());
+  }
+  return best / (double{sim::field_columns} * sim::field_rows * points);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::int16_t> counts;
+  for (int i = 1; i < argc; ++i) counts.push_back(static_cast<std::int16_t>(std::atoi(argv[i])));
+  if (counts.empty()) counts = {1, 10, 100};
+  for (const std::int16_t points : counts) {
+    std::printf("points %d: %.1f ns a wave\n", points, nanoseconds_per_wave(points));
+    std::fflush(stdout);
+  }
+  return 0;
+}

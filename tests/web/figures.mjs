@@ -1,0 +1,194 @@
+// The page's figures, as a table (scripts/web-figures.sh): its size, how soon it loads and paints,
+// its pacing, the browser's processor time while it animates beside a page that only runs
+// requestAnimationFrame, and the field's time a wave natively and under node.
+import { execFileSync } from "node:child_process";
+import { readdirSync, readFileSync, writeFileSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { gzipSync } from "node:zlib";
+
+import {
+  displayColours, launchChromium, matchingPalettes, nativeBuild, nativeRun, serve, wasmBuild,
+  webDir,
+} from "./harness.mjs";
+
+const time = 1700000000;
+const rows = [];
+const row = (figure, value) => {
+  rows.push(`| ${figure} | ${value} |`);
+  console.error(`${figure}: ${value}`);
+};
+
+// --- size -----------------------------------------------------------------------------------
+
+const size = (names) => {
+  let raw = 0;
+  let gzipped = 0;
+  for (const name of names) {
+    const bytes = readFileSync(join(webDir, name));
+    raw += bytes.length;
+    gzipped += gzipSync(bytes, { level: 9 }).length;
+  }
+  return `${(raw / 1024).toFixed(1)} KiB (${(gzipped / 1024).toFixed(1)} KiB gzipped)`;
+};
+row("page: lavalamp.wasm", size(["lavalamp.wasm"]));
+row("page: lavalamp.js (emscripten's loader)", size(["lavalamp.js"]));
+row("page: lamp.js, index.html, lamp.css", size(["lamp.js", "index.html", "lamp.css"]));
+row("page: everything", size(readdirSync(webDir)));
+
+// --- the field's time a wave ------------------------------------------------------------------
+
+const timing = (command, args) =>
+  Object.fromEntries(
+    execFileSync(command, args).toString().trim().split("\n").map((line) => {
+      const [, points, ns] = /points (\d+): ([\d.]+) ns/.exec(line);
+      return [points, Number(ns)];
+    }),
+  );
+const native = timing(join(nativeBuild, "lavalamp-field-timing"), []);
+const wasm = timing(process.execPath, [
+  "--no-experimental-fetch", join(wasmBuild, "lavalamp-field-timing.js"),
+]);
+for (const points of Object.keys(native)) {
+  row(`one wave, ${points} point${points === "1" ? "" : "s"}: native / node`,
+    `${native[points]} / ${wasm[points]} ns (${(wasm[points] / native[points]).toFixed(2)} x)`);
+}
+
+// --- in chromium ------------------------------------------------------------------------------
+
+const server = await serve(webDir);
+const browser = await launchChromium();
+
+async function open(query) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 1000 }, timezoneId: "UTC" });
+  const page = await context.newPage();
+  await page.goto(`${server.url}${query}`);
+  return page;
+}
+
+// Load: from the start of navigation to the module ready, the page served from this machine.
+const loads = [];
+for (let i = 0; i < 5; i++) {
+  const page = await open("");
+  await page.waitForFunction(() => window.lamp.stats.loadedAt !== null);
+  loads.push(await page.evaluate(() => window.lamp.stats.loadedAt));
+  await page.context().close();
+}
+loads.sort((a, b) => a - b);
+row("load, navigation to the module ready (median of 5, local server)", `${loads[2].toFixed(0)} ms`);
+
+// The painting: from the second answer to the first whole row and to the whole field.
+for (const points of [10, 100]) {
+  const page = await open(`?time=${time}&points=${points}&bandwidth=8`);
+  await page.waitForFunction(() => window.lamp.stats.pictureAt !== null, null, { timeout: 300000 });
+  const stats = await page.evaluate(() => window.lamp.stats);
+  const status = await page.$eval("#status", (element) => element.textContent);
+  row(`${points} points: second answer to the first row / to the whole field`,
+    `${(stats.firstRowAt - stats.secondAnswerAt).toFixed(0)} ms / ` +
+    `${(stats.pictureAt - stats.secondAnswerAt).toFixed(0)} ms (page: "${status}")`);
+  await page.context().close();
+}
+
+// Processor time of the whole browser (every process this script started but itself).
+function browserTicks() {
+  const root = process.pid;
+  const parents = new Map();
+  const ticks = new Map();
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "latin1");
+      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      parents.set(Number(entry), Number(fields[1]));
+      ticks.set(Number(entry), Number(fields[11]) + Number(fields[12]));
+    } catch {
+      // ended meanwhile
+    }
+  }
+  let total = 0;
+  for (const [pid, tick] of ticks) {
+    if (pid === root) continue;
+    for (let p = pid; p; p = parents.get(p)) {
+      if (p === root) {
+        total += tick;
+        break;
+      }
+    }
+  }
+  return total;
+}
+const ticksPerSecond = Number(execFileSync("getconf", ["CLK_TCK"]).toString());
+async function cpuShare(page, seconds) {
+  await page.waitForTimeout(1000);
+  const before = browserTicks();
+  const started = Date.now();
+  await page.waitForTimeout(seconds * 1000);
+  const used = (browserTicks() - before) / ticksPerSecond;
+  return (100 * used) / ((Date.now() - started) / 1000);
+}
+
+const folder = mkdtempSync(join(tmpdir(), "lavalamp-figures-"));
+try {
+  writeFileSync(join(folder, "index.html"),
+    "<!doctype html><canvas width=1280 height=960></canvas>" +
+    "<script>const f = () => requestAnimationFrame(f); f();</script>");
+  const emptyServer = await serve(folder);
+  const emptyContext = await browser.newContext({ viewport: { width: 1280, height: 1000 } });
+  const empty = await emptyContext.newPage();
+  await empty.goto(emptyServer.url);
+  const idle = await cpuShare(empty, 10);
+  await emptyContext.close();
+  await emptyServer.close();
+
+  const page = await open(`?time=${time}&points=10&bandwidth=8`);
+  await page.waitForFunction(() => window.lamp.stats.pictureAt !== null);
+  const animating = await cpuShare(page, 10);
+  row("browser processor time, animating / an empty requestAnimationFrame page",
+    `${animating.toFixed(1)} % / ${idle.toFixed(1)} % of one core (headless, no GPU)`);
+
+  // Pacing: the rotation's state on the canvas, read twice over 12 seconds and more.
+  const link = await page.$eval("#link", (a) => Object.fromEntries(new URL(a.href).searchParams));
+  const run = nativeRun("10", "8", Number(link.time), 128);
+  const colours = displayColours(run.retrace_palettes);
+  const read = () =>
+    page.evaluate(() => {
+      const canvas = document.getElementById("picture");
+      const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+      const across = canvas.width / 320;
+      const down = canvas.height / 200;
+      const pixels = [];
+      for (let y = 0; y < 200; y++) {
+        for (let x = 0; x < 320; x++) {
+          const i = (Math.floor((y + 0.5) * down) * canvas.width + Math.floor((x + 0.5) * across)) * 4;
+          pixels.push((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
+        }
+      }
+      return { pixels, at: performance.now(), draws: window.lamp.stats.draws };
+    });
+  let retraces = 0;
+  let previous = null;
+  let first = null;
+  let last = null;
+  const started = Date.now();
+  while (Date.now() - started < 20000) {
+    const sample = await read();
+    const [retrace] = matchingPalettes(Uint32Array.from(sample.pixels), run.pixels, colours);
+    if (previous) retraces += (retrace - previous.retrace + 512) % 512;
+    previous = { retrace, at: sample.at, draws: sample.draws };
+    first ??= previous;
+    last = previous;
+    await page.waitForTimeout(700);
+  }
+  const seconds = (last.at - first.at) / 1000;
+  row(`rotation steps a second over ${seconds.toFixed(1)} s (exact: 17.5216)`,
+    `${(retraces / 4 / seconds).toFixed(3)}; the page drew ${((last.draws - first.draws) / seconds).toFixed(1)} frames a second`);
+  await page.context().close();
+} finally {
+  rmSync(folder, { recursive: true, force: true });
+}
+
+await browser.close();
+await server.close();
+
+console.log("| figure | value |\n|---|---|");
+console.log(rows.join("\n"));

@@ -1,0 +1,39 @@
+// The WebAssembly build of the program and its emulated PC, run by node, against the native
+// build: the same pictures, palettes and refusals over a table of cases (lavalamp-record table,
+// one source built twice). LAVALAMP_IDENTITY=full runs the whole table, else its quick part.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { join } from "node:path";
+import { test } from "node:test";
+
+import { nativeBuild, requireFile, wasmBuild } from "./harness.mjs";
+
+const tableArguments = process.env.LAVALAMP_IDENTITY === "full" ? ["table"] : ["table", "--quick"];
+const env = { ...process.env, TZ: "UTC" };
+
+function lines(command, args) {
+  return execFileSync(command, args, { env, maxBuffer: 16 << 20 }).toString().trimEnd().split("\n");
+}
+
+const native = lines(requireFile(join(nativeBuild, "lavalamp-record"), "build the native tree"),
+  tableArguments);
+const started = Date.now();
+const wasm = lines(process.execPath, [
+  "--no-experimental-fetch",
+  requireFile(join(wasmBuild, "lavalamp-record.js"), "build the page (scripts/web)"),
+  ...tableArguments,
+]);
+const wasmSeconds = (Date.now() - started) / 1000;
+
+test("both builds run the same table", (t) => {
+  t.diagnostic(`${native.length} cases; the WebAssembly build took ${wasmSeconds.toFixed(1)} s`);
+  assert.ok(native.length >= 100, `only ${native.length} cases`);
+  assert.equal(wasm.length, native.length);
+});
+
+for (let i = 0; i < native.length; i++) {
+  const name = native[i].split(":")[0];
+  test(`${name}: the WebAssembly build gives the native picture`, () => {
+    assert.equal(wasm[i], native[i]);
+  });
+}
