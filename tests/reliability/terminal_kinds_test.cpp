@@ -147,9 +147,10 @@ TEST_P(TerminalKind, OneLineBeforeTheDialogueWhenItCannotShowThePicture) {
   EXPECT_EQ(child.screen(), "") << "nothing written to the terminal, not even the title";
   EXPECT_EQ(std::count(child.errors().begin(), child.errors().end(), '\n'), 1) << child.errors();
   EXPECT_TRUE(child.errors().starts_with("lavalamp: ")) << child.errors();
-  EXPECT_NE(
-      child.errors().find(c.term && *c.term ? "TERM=" + std::string(c.term) : "TERM is not set"),
-      std::string::npos)
+  EXPECT_NE(child.errors().find(!c.term   ? std::string("TERM is not set")
+                                : *c.term ? "TERM=" + std::string(c.term)
+                                          : std::string("TERM is empty")),
+            std::string::npos)
       << child.errors();
   EXPECT_TRUE(modes_equal(child.modes(), child.modes_at_start()));
 }

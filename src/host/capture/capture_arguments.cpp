@@ -226,18 +226,18 @@ Runs the lava lamp headless in virtual time and writes pictures of it.
   --steps K       palette rotation steps before the key is pressed, 0 to 100000;
                   default )" +
          cycle + R"(, one whole cycle: after )" + cycle +
-         R"( steps the lamp is back where it
-                  began, so more steps only repeat it; 0: the key waits before
-                  the first
+         R"( steps the lamp is
+                  back where it began, so more steps only repeat it; 0: the
+                  key waits before the first step
   --png FILE      the screen when the key is taken, as an 8-bit paletted PNG:
                   pixel values are the video memory's, the palette the VGA's
   --gif FILE      the animation as a looping GIF, one frame per step, each
                   showing the palette of that step; 17.52 steps a second
-  --every N       a GIF frame for every Nth step only, 1 to 100000, each standing
-                  for its N steps, so the lamp flows as fast in fewer frames;
-                  default 1
-  --scale S       enlarge the pictures S times wide and 1.2 S times tall, 1 to 10
-                  (1: 320 x 240, 5: 1600 x 1200); without it they are the
+  --every N       a GIF frame for every Nth step only, 1 to 100000, each
+                  standing for its N steps, so the lamp flows as fast in fewer
+                  frames; default 1
+  --scale S       enlarge the pictures S times wide and 1.2 S times tall, 1 to
+                  10 (1: 320 x 240, 5: 1600 x 1200); without it they are the
                   320 x 200 screen as stored
   --help          this text
 

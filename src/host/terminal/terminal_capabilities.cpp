@@ -55,8 +55,9 @@ CellGlyphs cell_glyphs_for_locale() {
 
 std::optional<std::string> picture_refusal_for_terminal(const char* term, const char* colorterm) {
   if (!term || !*term) {
-    return "TERM is not set, so nothing says the terminal can show colours or move the cursor, "
-           "which the picture needs";
+    return std::string(term ? "TERM is empty" : "TERM is not set") +
+           ", so nothing says the terminal can show colours or move the cursor, which the "
+           "picture needs";
   }
   int found = 0;
   // Reads the terminfo entry only: the terminal's modes are looked at, never changed.
