@@ -39,9 +39,11 @@ diff -u "$work/readme-files" "$work/files" >&2 ||
   fail "README's list of installed files (-) and the package (+) differ"
 
 echo "== the README's picture from the unpacked lavalamp-capture"
-made_with=$(grep -o 'Made with `lavalamp-capture [^`]*`' README.md | head -1 | sed 's/^Made with `//; s/`$//')
+# The command as the README gives it, from the build tree or installed: its arguments count.
+made_with=$(grep -o 'Made with `[^` ]*lavalamp-capture [^`]*`' README.md | head -1 |
+  sed 's/^Made with `[^` ]*lavalamp-capture //; s/`$//')
 [ -n "$made_with" ] || fail "no 'Made with \`lavalamp-capture ...\`' line in README.md"
-read -r -a arguments <<<"${made_with#lavalamp-capture }"
+read -r -a arguments <<<"$made_with"
 picture=""
 for i in "${!arguments[@]}"; do
   case ${arguments[$i]} in --gif | --png) picture=${arguments[$((i + 1))]} ;; esac
