@@ -190,7 +190,17 @@
   const pictureContext = elements.picture.getContext("2d", { alpha: false });
   let graphics = false;
   let haveFrame = false;
-  let frameDirty = false;
+  // The rows [begin, end) of the frame not yet drawn on the picture canvas.
+  const dirty = { begin: 0, end: 0 };
+  function markDirty(begin, end) {
+    if (dirty.begin >= dirty.end) {
+      dirty.begin = begin;
+      dirty.end = end;
+    } else {
+      dirty.begin = Math.min(dirty.begin, begin);
+      dirty.end = Math.max(dirty.end, end);
+    }
+  }
   let drawRequested = false;
   let ended = false;
 
@@ -202,11 +212,15 @@
 
   function draw() {
     drawRequested = false;
-    if (!graphics || !frameDirty) return;
-    frameDirty = false;
-    frameContext.putImageData(frame, 0, 0);
+    if (!graphics || dirty.begin >= dirty.end) return;
+    // Only the rows that changed: whole multiples down, so they meet their neighbours exactly.
+    const { begin, end } = dirty;
+    dirty.end = dirty.begin;
+    const down = elements.picture.height / screenHeight;
+    frameContext.putImageData(frame, 0, 0, 0, begin, screenWidth, end - begin);
     pictureContext.imageSmoothingEnabled = false;
-    pictureContext.drawImage(frameCanvas, 0, 0, elements.picture.width, elements.picture.height);
+    pictureContext.drawImage(frameCanvas, 0, begin, screenWidth, end - begin,
+      0, begin * down, elements.picture.width, (end - begin) * down);
     stats.draws += 1;
   }
 
@@ -232,7 +246,7 @@
     if (picture.width !== across * screenWidth || picture.height !== down * screenHeight) {
       picture.width = across * screenWidth;
       picture.height = down * screenHeight;
-      frameDirty = haveFrame;
+      if (haveFrame) markDirty(0, screenHeight);
       requestDraw();
     }
 
@@ -257,7 +271,7 @@
     elements.console.hidden = on;
     elements.screenshot.disabled = !on;
     if (on) {
-      frameDirty = haveFrame;
+      if (haveFrame) markDirty(0, screenHeight);
       requestDraw();
     }
   }
@@ -411,11 +425,71 @@
     });
   }
 
+  // The turns of a program that waits for nothing (the field's painting): each lasts until the
+  // next frame has been drawn (a message posted from the frame's callback comes after its
+  // rendering), and the program paints until shortly before the frame after, so that the page
+  // keeps the display's rate and the program has the rest of each frame.
+  const frames = {
+    interval: 1000 / 60,  // ms, measured while the page waits for the dialogue
+    lastAt: null,         // the start of the last frame the page saw (its rAF time)
+    margin: 2,            // ms before a frame's start that the program gives the thread back
+
+    saw(at) {
+      if (this.lastAt !== null) {
+        const gap = at - this.lastAt;
+        // Consecutive frames only (a gap of about one frame) tell the display's rate.
+        if (gap > this.interval / 2 && gap < this.interval * 1.5) {
+          this.interval += (gap - this.interval) / 8;
+        }
+      }
+      this.lastAt = at;
+    },
+    measure(count) {
+      if (count > 0) requestAnimationFrame((at) => { this.saw(at); this.measure(count - 1); });
+    },
+    turnDue() {
+      const now = performance.now();
+      if (this.lastAt === null || now - this.lastAt > 10 * this.interval) {
+        return now + this.interval - this.margin;  // the frames' phase not known yet
+      }
+      // The turn just given lasts until the frame after now; the next ends before the one after.
+      const next = this.lastAt + Math.max(1, Math.ceil((now - this.lastAt) / this.interval)) * this.interval;
+      return next + this.interval - this.margin;
+    },
+    waiting: null,  // the turn that ends after the next frame
+    afterNext() {
+      if (document.hidden) return nextTurn();  // a hidden page draws no frames: paint on
+      return new Promise((resolve) => {
+        this.waiting = resolve;
+        requestAnimationFrame((at) => {
+          this.saw(at);
+          this.resume();
+        });
+      });
+    },
+    resume() {
+      const resolve = this.waiting;
+      if (!resolve) return;
+      this.waiting = null;
+      turns.push(resolve);
+      channel.port2.postMessage(null);
+    },
+  };
+  document.addEventListener("visibilitychange", () => {
+    if (document.hidden) frames.resume();
+  });
+
   const decoder = new TextDecoder("latin1");
 
   const page = {
     sleep(ms) {
       return ms < 1 ? nextTurn() : new Promise((resolve) => setTimeout(resolve, ms));
+    },
+    yieldToFrame() {
+      return frames.afterNext();
+    },
+    turnDue() {
+      return frames.turnDue();
     },
     write(handle, bytes) {
       text.write(decoder.decode(bytes));
@@ -428,10 +502,10 @@
       offerLink(second);
       showGraphics(true);
     },
-    present(pixels, frameNumber) {
-      frame.data.set(pixels);
+    present(pixels, frameNumber, beginRow, endRow) {
+      frame.data.set(pixels, beginRow * screenWidth * 4);
       haveFrame = true;
-      frameDirty = true;
+      if (endRow > beginRow) markDirty(beginRow, endRow);
       stats.presents += 1;
       if (frameNumber >= 0 && stats.pictureAt === null) {
         stats.pictureAt = performance.now();
@@ -468,6 +542,7 @@
 
   layout();
   render();
+  frames.measure(30);
   if (typeof createLavalamp !== "function") {
     text.write("lavalamp.js did not load: serve this folder over HTTP (python3 -m http.server)\n");
     return;

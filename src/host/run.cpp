@@ -216,14 +216,15 @@ class LockstepRun final : private pc::DisplayHost {
 
   // A page's clock advances by itself, but the page has only this thread: the program's waits
   // for the retrace give the page its turns, as the page's clock sleeps by handing the thread
-  // back to the page. The painting waits for nothing, so about every painting_turn of it the
-  // picture so far is presented and a sleep of no length gives the page its turn.
+  // back to the page. The painting waits for nothing, so whenever the front end wants a frame
+  // (about every painting_turn in text mode) the picture so far is presented and a sleep of no
+  // length gives the page its turn.
   static constexpr pc::Nanos painting_turn = 16'000'000;
 
   void serve_painting() {
     pc::Clock& clock = machine_.clock();
     const pc::Nanos now = clock.now();
-    if (now - last_turn_ < painting_turn) return;
+    if (now < (graphics_ ? next_due_ : last_turn_ + painting_turn)) return;
     serve_frame();
     clock.sleep_until(now);
     last_turn_ = clock.now();

@@ -59,9 +59,10 @@ for (const points of Object.keys(native)) {
 const server = await serve(webDir);
 const browser = await launchChromium();
 
-async function open(query) {
+async function open(query, init) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 1000 }, timezoneId: "UTC" });
   const page = await context.newPage();
+  if (init) await page.addInitScript(init);
   await page.goto(`${server.url}${query}`);
   return page;
 }
@@ -77,15 +78,32 @@ for (let i = 0; i < 5; i++) {
 loads.sort((a, b) => a - b);
 row("load, navigation to the module ready (median of 5, local server)", `${loads[2].toFixed(0)} ms`);
 
-// The painting: from the second answer to the first whole row and to the whole field.
-for (const points of [10, 100]) {
-  const page = await open(`?time=${time}&points=${points}&bandwidth=8`);
+// The painting: from the second answer to the first whole row and to the whole field, and the
+// page's frames meanwhile (the gaps between its requestAnimationFrame callbacks).
+const recordFrameGaps = () => {
+  window.frameGaps = [];
+  let last = null;
+  const tick = (now) => {
+    if (last !== null && window.lamp?.stats.graphicsAt && !window.lamp.stats.pictureAt) {
+      window.frameGaps.push(now - last);
+    }
+    last = now;
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+};
+for (const points of [10, 100, 1000]) {
+  const page = await open(`?time=${time}&points=${points}&bandwidth=8`, recordFrameGaps);
   await page.waitForFunction(() => window.lamp.stats.pictureAt !== null, null, { timeout: 300000 });
   const stats = await page.evaluate(() => window.lamp.stats);
+  const gaps = (await page.evaluate(() => window.frameGaps)).sort((a, b) => a - b);
   const status = await page.$eval("#status", (element) => element.textContent);
   row(`${points} points: second answer to the first row / to the whole field`,
     `${(stats.firstRowAt - stats.secondAnswerAt).toFixed(0)} ms / ` +
     `${(stats.pictureAt - stats.secondAnswerAt).toFixed(0)} ms (page: "${status}")`);
+  const at = (share) => gaps[Math.floor(share * (gaps.length - 1))].toFixed(1);
+  row(`${points} points: the page's frames while painting, median / 90th percentile gap`,
+    `${gaps.length} frames, ${at(0.5)} / ${at(0.9)} ms`);
   await page.context().close();
 }
 

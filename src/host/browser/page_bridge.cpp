@@ -16,6 +16,14 @@ EM_ASYNC_JS(void, lamp_sleep, (double ms), {
   await Module.page.sleep(ms);
 });
 
+EM_ASYNC_JS(void, lamp_yield_to_frame, (), {
+  await Module.page.yieldToFrame();
+});
+
+EM_JS(double, lamp_turn_due_ms, (), {
+  return Module.page.turnDue();
+});
+
 EM_JS(void, lamp_write, (int handle, const char* bytes, int size), {
   Module.page.write(handle, HEAPU8.slice(bytes, bytes + size));
 });
@@ -30,8 +38,9 @@ EM_JS(void, lamp_enter_graphics, (double calendar_second), {
   Module.page.enterGraphics(calendar_second);
 });
 
-EM_JS(void, lamp_present, (const void* pixels, double frame_number), {
-  Module.page.present(HEAPU8.subarray(pixels, pixels + 320 * 200 * 4), frame_number);
+EM_JS(void, lamp_present, (const void* pixels, double frame_number, int begin_row, int end_row), {
+  Module.page.present(HEAPU8.subarray(pixels + begin_row * 320 * 4, pixels + end_row * 320 * 4),
+                      frame_number, begin_row, end_row);
 });
 
 EM_JS(void, lamp_leave_graphics, (int clear), {
@@ -65,6 +74,14 @@ void sleep(double ms) {
   lamp_sleep(std::max(0.0, ms));
 }
 
+void yield_to_frame() {
+  lamp_yield_to_frame();
+}
+
+double turn_due_ms() {
+  return lamp_turn_due_ms();
+}
+
 void write(int handle, const char* bytes, std::size_t size) {
   lamp_write(handle, bytes, static_cast<int>(size));
 }
@@ -77,8 +94,9 @@ void enter_graphics(std::int64_t calendar_second) {
   lamp_enter_graphics(static_cast<double>(calendar_second));
 }
 
-void present(const std::uint32_t* rgba_pixels, std::int64_t frame_number) {
-  lamp_present(rgba_pixels, static_cast<double>(frame_number));
+void present(const std::uint32_t* rgba_pixels, std::int64_t frame_number, int begin_row,
+             int end_row) {
+  lamp_present(rgba_pixels, static_cast<double>(frame_number), begin_row, end_row);
 }
 
 void leave_graphics(bool clear) {

@@ -14,6 +14,11 @@ namespace host::page {
 double now_ms();
 // Gives the thread to the page for this many milliseconds; 0 for one turn of its event loop.
 void sleep(double ms);
+// Gives the thread to the page until it has drawn its next frame, for a program that waits for
+// nothing, and when (now_ms) such a program should give it the following turn: shortly before
+// the frame after, so that the page keeps the display's rate and the program has the rest.
+void yield_to_frame();
+double turn_due_ms();
 
 // Console text from DOS handle 1 or 2, as bytes.
 void write(int handle, const char* bytes, std::size_t size);
@@ -24,7 +29,10 @@ std::size_t read_line(char* buffer, std::size_t size);
 // The display: into mode 13h, a frame of 320 x 200 RGBA pixels, back to text mode (cleared when
 // `clear` is set), a line of progress for the page's status.
 void enter_graphics(std::int64_t calendar_second);
-void present(const std::uint32_t* rgba_pixels, std::int64_t frame_number);
+// A frame gives the rows [begin_row, end_row) that changed since the last one; only those are
+// handed over.
+void present(const std::uint32_t* rgba_pixels, std::int64_t frame_number, int begin_row,
+             int end_row);
 void leave_graphics(bool clear);
 void show_progress(std::string_view progress);
 

@@ -13,6 +13,10 @@ pc::Nanos PageClock::now() const {
 }
 
 void PageClock::sleep_until(pc::Nanos deadline) {
+  if (deadline <= now()) {
+    page::yield_to_frame();
+    return;
+  }
   // A timer may fire early by a fraction of its resolution: sleep again for what is left.
   do {
     page::sleep(static_cast<double>(deadline - now()) / 1e6);

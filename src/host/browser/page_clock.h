@@ -11,8 +11,8 @@ class PageClock final : public pc::Clock {
  public:
   PageClock();
   pc::Nanos now() const override;
-  // Every sleep gives the page at least one turn, even one whose deadline has already come: a
-  // sleep of no length is how a program that waits for nothing yields.
+  // Every sleep gives the page at least one turn. A sleep whose deadline has already come is how
+  // a program that waits for nothing yields: it lasts until the page has drawn its next frame.
   void sleep_until(pc::Nanos deadline) override;
   bool advances_by_itself() const override { return true; }
 

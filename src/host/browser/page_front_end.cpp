@@ -1,24 +1,10 @@
 #include "host/browser/page_front_end.h"
 
-#include <array>
-
 #include "host/browser/page_bridge.h"
+#include "host/browser/page_frame.h"
 #include "host/browser/page_keys.h"
-#include "pc/dac_colour.h"
 
 namespace host {
-
-void frame_to_rgba(const pc::Frame& frame, std::vector<std::uint32_t>& rgba) {
-  rgba.resize(pc::screen_bytes);
-  // Little-endian words: red in the lowest byte, as ImageData holds it.
-  std::array<std::uint32_t, 256> colours;
-  for (std::size_t i = 0; i < colours.size(); ++i) {
-    const pc::Rgb6 c = frame.palette[i];
-    colours[i] = 0xFF000000u | std::uint32_t{pc::widen_6_to_8(c.blue)} << 16 |
-                 std::uint32_t{pc::widen_6_to_8(c.green)} << 8 | pc::widen_6_to_8(c.red);
-  }
-  for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = colours[frame.pixels[i]];
-}
 
 void PageFrontEnd::enter_graphics() {
   page::enter_graphics(machine_.calendar_second_read().value_or(-1));
@@ -31,12 +17,19 @@ void PageFrontEnd::leave_graphics(Handover why) {
 void PageFrontEnd::present(const pc::Frame& frame) {
   // Half the rotation's quarters move palette entries the field does not show: a frame that
   // looks as the last one did is not handed on, so that the page draws only what changed.
+  // The page draws again only the rows that changed: while the field is painted, a few a frame.
   frame_to_rgba(frame, next_rgba_);
   const bool paced = frame.number >= 0;
-  if (paced == last_paced_ && next_rgba_ == rgba_) return;
+  const RowSpan changed = changed_rows(rgba_, next_rgba_);
+  if (paced == last_paced_ && changed.begin == changed.end) return;
   rgba_.swap(next_rgba_);
   last_paced_ = paced;
-  page::present(rgba_.data(), frame.number);
+  page::present(rgba_.data(), frame.number, changed.begin, changed.end);
+}
+
+pc::Nanos PageFrontEnd::next_frame_due(pc::Nanos now) {
+  if (last_paced_) return now;
+  return now + static_cast<pc::Nanos>((page::turn_due_ms() - page::now_ms()) * 1e6);
 }
 
 void PageFrontEnd::take_keys(const KeySink& keys) {

@@ -20,8 +20,10 @@ class PageFrontEnd final : public FrontEnd {
   void enter_graphics() override;
   void leave_graphics(Handover why) override;
   void present(const pc::Frame& frame) override;
-  // Every retrace: the page draws the latest at its own rate.
-  pc::Nanos next_frame_due(pc::Nanos now) override { return now; }
+  // At a retrace, every retrace: the page draws the latest at its own rate. While the field is
+  // painted, shortly before the page's next frame but one: the painting gives the page its
+  // turn when a frame is wanted, and is drawn at the display's rate.
+  pc::Nanos next_frame_due(pc::Nanos now) override;
   int input_fd() const override { return -1; }
   void take_keys(const KeySink& keys) override;
   void show_title(std::string_view progress) override;
@@ -33,8 +35,5 @@ class PageFrontEnd final : public FrontEnd {
   std::vector<std::uint32_t> next_rgba_;
   bool last_paced_ = false;  // whether that frame came at a retrace
 };
-
-// The frame's pixels through its palette, as the bytes R, G, B, A of each pixel in turn.
-void frame_to_rgba(const pc::Frame& frame, std::vector<std::uint32_t>& rgba);
 
 }  // namespace host
