@@ -25,6 +25,7 @@
     link: document.getElementById("link"),
     again: document.getElementById("again"),
     status: document.getElementById("status"),
+    notice: document.getElementById("notice"),
   };
 
   // What the tests and the curious can read: when things happened (performance.now(), ms).
@@ -49,18 +50,26 @@
   while (scriptedAnswers.length && scriptedAnswers[scriptedAnswers.length - 1] === null) {
     scriptedAnswers.pop();
   }
+  // The seconds lavalamp-capture --time takes: 0 to the program's 32-bit clock's last.
+  const maxTime = 2147483647;
   const timeParameter = query.get("time");
   let calendarSecond = Math.floor(Date.now() / 1000);
   if (timeParameter !== null) {
-    if (/^-?\d{1,12}$/.test(timeParameter.trim())) {
-      calendarSecond = Number(timeParameter.trim());
+    if (/^-?\d+$/.test(timeParameter) && BigInt(timeParameter) >= 0n &&
+        BigInt(timeParameter) <= BigInt(maxTime)) {
+      calendarSecond = Number(timeParameter);
     } else {
-      setStatus("?time= takes whole seconds since 1970; the clock's time is used");
+      setNotice(`?time= takes whole seconds since 1970, 0 to ${maxTime}; the clock's time is used`);
     }
   }
 
+  // The status tells what the page is doing; a notice about the address stands beside it.
   function setStatus(text) {
     elements.status.textContent = text;
+  }
+  function setNotice(text) {
+    elements.notice.textContent = text;
+    elements.notice.hidden = false;
   }
 
   // --- the text screen --------------------------------------------------------------------
@@ -302,10 +311,10 @@
       range.selectNodeContents(elements.link);
       selection.removeAllRanges();
       selection.addRange(range);
-      setStatus("Press Ctrl+C to copy the selected link");
+      setNotice("Press Ctrl+C to copy the selected link");
       return;
     }
-    setStatus("Link copied");
+    setNotice("Link copied");
   }
 
   // --- the screenshot: the frame at 5 x 6, 1600 x 1200, as the window's Ctrl+F5 -------------
@@ -409,8 +418,9 @@
     if (timeParameter !== null) parameters.set("time", timeParameter);
     location.search = parameters.toString();
   });
-  window.addEventListener("resize", layout);
-  document.addEventListener("fullscreenchange", layout);
+  // The screen's area changes with the window, fullscreen, and the bar below it, which wraps to
+  // more lines when the link appears in a narrow window: lay out anew whenever it does.
+  new ResizeObserver(layout).observe(elements.screen);
 
   // --- what the module calls ----------------------------------------------------------------
 

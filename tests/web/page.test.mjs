@@ -28,9 +28,9 @@ after(async () => {
   await server?.close();
 });
 
-async function openPage(query, init) {
+async function openPage(query, init, viewport = { width: 1280, height: 1000 }) {
   const context = await browser.newContext({
-    viewport: { width: 1280, height: 1000 },
+    viewport,
     timezoneId: "UTC",
     acceptDownloads: true,
   });
@@ -334,4 +334,80 @@ describe("painting", () => {
     assertShowsLamp((await shownColours(page)).shown, nativeLamp("100", "8", second), "the picture");
     await page.context().close();
   });
+});
+
+describe("?time= in the address", () => {
+  // lavalamp-capture --time's range: 0 to 2147483647, whole seconds, nothing else.
+  const cases = [
+    { value: "0", second: 0 },
+    { value: "2147483647", second: 2147483647 },
+    { value: "abc" },
+    { value: "-5" },
+    { value: "2147483648" },
+    { value: "999999999999" },
+    { value: "1.5" },
+    { value: "" },
+  ];
+  const noticeOf = (page) =>
+    page.$eval("#notice", (element) => (element.hidden ? null : element.textContent));
+  for (const c of cases) {
+    test(`?time=${c.value}: ${c.second === undefined ? "refused with a notice" : "the second used"}`, async () => {
+      const before = Math.floor(Date.now() / 1000);
+      const page = await openPage(`?time=${encodeURIComponent(c.value)}`);
+      const second = await page.evaluate(() => window.lamp.calendarSecond);
+      if (c.second === undefined) {
+        assert.ok(second >= before && second <= Math.floor(Date.now() / 1000), `seeded from ${second}`);
+        assert.match(await noticeOf(page), /^\?time= takes whole seconds since 1970, 0 to 2147483647; /);
+      } else {
+        assert.equal(second, c.second);
+        assert.equal(await noticeOf(page), null);
+      }
+      await page.context().close();
+    });
+  }
+
+  test("the notice stands after the picture is painted, beside the painting's time", async () => {
+    const page = await openPage("?time=abc&points=10&bandwidth=8");
+    await waitForPicture(page);
+    await page.waitForTimeout(500);
+    assert.match(await noticeOf(page), /^\?time= takes whole seconds/);
+    assert.match(await page.$eval("#status", (element) => element.textContent), /^Painted in /);
+    assert.equal(await page.isVisible("#notice"), true);
+    await page.context().close();
+  });
+});
+
+describe("the layout in small windows", () => {
+  const rects = (page) =>
+    page.evaluate(() => {
+      const rect = (id) => {
+        const r = document.getElementById(id).getBoundingClientRect();
+        return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
+      };
+      return { screen: rect("screen"), picture: rect("picture"), bar: rect("controls") };
+    });
+  for (const viewport of [{ width: 640, height: 480 }, { width: 390, height: 844 }]) {
+    test(`${viewport.width} x ${viewport.height}: the picture the largest 4:3 in the screen's area, centred, once the link shows`, async () => {
+      const page = await openPage(`?time=${time}&points=10`, null, viewport);
+      await waitForConsoleEnd(page, "Bandwidth?");
+      const barBefore = (await rects(page)).bar.height;
+      await page.keyboard.type("8");
+      await page.keyboard.press("Enter");
+      await waitForPicture(page);
+      await page.waitForFunction(() => !document.getElementById("link").hidden);
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+      const { screen, picture, bar } = await rects(page);
+      const shape = `picture ${JSON.stringify(picture)} in ${JSON.stringify(screen)}`;
+      if (viewport.width === 640) assert.ok(bar.height > barBefore, `the bar stays ${bar.height} px high`);
+      assert.ok(picture.top >= screen.top && picture.bottom <= screen.bottom, shape);
+      assert.ok(picture.left >= screen.left && picture.right <= screen.right, shape);
+      const width = Math.floor(Math.min(screen.width, (screen.height * 4) / 3));
+      assert.ok(Math.abs(picture.width - width) <= 1, shape);
+      assert.ok(Math.abs(picture.width * 3 - picture.height * 4) <= 4, shape);
+      assert.ok(Math.abs(picture.left - screen.left - (screen.right - picture.right)) <= 1, shape);
+      assert.ok(Math.abs(picture.top - screen.top - (screen.bottom - picture.bottom)) <= 1, shape);
+      assert.deepEqual(page.errors, []);
+      await page.context().close();
+    });
+  }
 });
