@@ -10,10 +10,11 @@
 //   leave_graphics (text mode again: the farewell)
 //
 // The dialogue and the farewell are text on the PC's console (MachineConfig::console), not part of
-// this contract. A stopped job (Ctrl-Z) is a leave_graphics(stopped) and, once continued, an
-// enter_graphics and a present of the whole picture. run() asks fault() after each present; a
-// fault, or a signal that ends the run, is a leave_graphics(ended) and then the process's end at
-// once, destructors unrun: a front end gives everything back in leave_graphics.
+// this contract. A job stopped by Ctrl-Z is a leave_graphics(stopped) and, once continued, an
+// enter_graphics and a present of the whole picture; a stop from elsewhere (SIGSTOP) is the same,
+// all of it once the job is continued. run() asks fault() after each present; a fault, or a
+// signal that ends the run, is a leave_graphics(ended) and then the process's end at once,
+// destructors unrun: a front end gives everything back in leave_graphics.
 #pragma once
 
 #include <functional>
@@ -41,8 +42,10 @@ class FrontEnd {
   virtual ~FrontEnd() = default;
 
   // The program switched to mode 13h: take the display. The program's BIOS call returns only
-  // when this has, and the first present has followed.
-  virtual void enter_graphics() = 0;
+  // when this has, and the first present has followed. False, with nothing taken, when the
+  // display cannot be had now: a terminal while the job is in the background. run() then stops
+  // the job, as the terminal would, and asks again once it is continued.
+  virtual bool enter_graphics() = 0;
   virtual void leave_graphics(Handover why) = 0;
 
   // Show this frame. In graphics mode only: when next_frame_due has come, at once after

@@ -1,6 +1,7 @@
 #include "host/run.h"
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "host/painting_progress.h"
 #include "host/program_thread.h"
 #include "host/signals.h"
+#include "host/terminal/terminal_keys.h"
 #include "sim/blob_field.h"
 #include "sim/program.h"
 
@@ -28,47 +30,81 @@ std::string progress_of(pc::Machine& machine, const pc::Frame& frame) {
   return "painting row " + std::to_string(row) + " of " + std::to_string(sim::field_rows);
 }
 
+// The console of the run in progress, for the ends of the process that reach no object.
+const pc::ConsoleDevice* running_console = nullptr;
+
+// Ends the line the console left open on the terminal, unless the job is in the background: the
+// shell has the terminal then, its prompt drawn, and the line is not this job's.
+void end_the_shells_line() {
+  if (!running_console || running_console->at_line_start() || !isatty(STDOUT_FILENO)) return;
+  const bool controlling = tcgetsid(STDOUT_FILENO) == getsid(0);
+  if (controlling && tcgetpgrp(STDOUT_FILENO) != getpgrp()) return;
+  [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, "\n", 1);
+}
+
+// What the shell finds when the process ends, whichever way: nothing typed ahead for it to run,
+// and its prompt on a line of its own. The program writes no line break after its last line:
+// DOS's command interpreter began a new line before its prompt, and so this does.
+void hand_terminal_to_shell() {
+  TerminalKeys::discard_typed_ahead();
+  end_the_shells_line();
+}
+
 // Ends the process for a fault of the front end's: its display is gone.
 [[noreturn]] void end_for_fault(const std::string& fault) {
+  hand_terminal_to_shell();
   std::fprintf(stderr, "%s: %s; the run ends here\n", program_invocation_short_name, fault.c_str());
   std::_Exit(1);
 }
 
 #ifndef __EMSCRIPTEN__
 // The program on its own thread, the front end served on this one.
+//
+// The program's mode and the display are apart: while the job is stopped, or in the background
+// after it, the program may be in mode 13h with nothing shown, and the display is taken again
+// as soon as it can be had.
 class ThreadedRun {
  public:
   ThreadedRun(pc::Machine& machine, FrontEnd& front_end, HostSignals& signals)
       : machine_(machine), front_end_(front_end), signals_(signals) {
     machine_.set_display(&handshake_);
+    running_console = &machine_.console();
   }
-  ~ThreadedRun() { machine_.set_display(nullptr); }
+  ~ThreadedRun() {
+    running_console = nullptr;
+    machine_.set_display(nullptr);
+  }
 
   int serve() {
     ProgramThread program(machine_);
     while (!program.finished()) {
       wait(program);
       serve_signals();
+      if (graphics_ && !shown_) show();
       serve_mode_switch();
-      if (graphics_) serve_frame();
+      if (shown_) serve_frame();
       check_fault();
     }
     handshake_.close();
-    if (graphics_) front_end_.leave_graphics(Handover::ended);
-    return program.join();
+    if (shown_) front_end_.leave_graphics(Handover::ended);
+    const int status = program.join();
+    hand_terminal_to_shell();
+    return status;
   }
 
  private:
   void wait(const ProgramThread& program) {
-    const int input = graphics_ ? front_end_.input_fd() : -1;
+    const int input = shown_ ? front_end_.input_fd() : -1;
     pollfd fds[4] = {{signals_.fd(), POLLIN, 0},
                      {handshake_.wake_fd(), POLLIN, 0},
                      {program.done_fd(), POLLIN, 0},
                      {input, POLLIN, 0}};
     int timeout_ms = -1;
-    if (graphics_) {
+    if (shown_) {
       const pc::Nanos wait = next_due_ - machine_.clock().now();
       timeout_ms = static_cast<int>(std::max<pc::Nanos>(0, (wait + 999'999) / 1'000'000));
+    } else if (graphics_) {
+      timeout_ms = retry_display_ms;
     }
     if (poll(fds, 4, timeout_ms) > 0 && (fds[3].revents & (POLLIN | POLLHUP | POLLERR))) {
       front_end_.take_keys(keys_);
@@ -76,22 +112,51 @@ class ThreadedRun {
   }
 
   void serve_signals() {
+    // The signal file descriptor gives the lowest signal first: an end before a stop.
     for (int signal_number; (signal_number = signals_.take()) != 0;) {
-      if (signal_number == SIGWINCH) {
-        next_due_ = 0;  // a new size: a whole picture at once
-      } else {
+      if (ends_the_run(signal_number)) {
         end_by_signal(signal_number);
+      } else if (signal_number == SIGTSTP) {
+        stop();
+      } else if (signal_number == SIGCONT) {
+        // Continued after a stop from elsewhere, the terminal in whatever state the shell left
+        // it: given back and taken anew. After a stop of this run's own, nothing is shown.
+        hide(Handover::stopped);
+      } else if (signal_number == SIGWINCH) {
+        next_due_ = 0;  // a new size: a whole picture at once
       }
     }
   }
 
-  [[noreturn]] void end_by_signal(int signal_number) {
-    if (graphics_) {
-      front_end_.leave_graphics(Handover::ended);
-    } else if (isatty(STDOUT_FILENO)) {
-      // The dialogue: off the prompt's line, so the shell's prompt starts on its own.
-      [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, "\n", 1);
+  // Ctrl-Z: the terminal as at any exit, then the stop; once continued, the loop shows the
+  // picture again as soon as the job has the terminal. The emulated display picks up at the
+  // present moment: the PC does not make up the time it was stopped.
+  void stop() {
+    hide(Handover::stopped);
+    stop_job(SIGTSTP);
+  }
+
+  // Takes the display for the program's mode 13h, or stops the job until it can.
+  void show() {
+    if (front_end_.enter_graphics()) {
+      shown_ = true;
+      next_due_ = 0;  // the whole picture at once
+      return;
     }
+    // A job in the background that wants the terminal is stopped, as the terminal stops one
+    // that sets its modes; fg continues it. A signal that arrives meanwhile is served first.
+    stop_job(SIGTTOU);
+  }
+
+  void hide(Handover why) {
+    if (!shown_) return;
+    front_end_.leave_graphics(why);
+    shown_ = false;
+  }
+
+  [[noreturn]] void end_by_signal(int signal_number) {
+    hide(Handover::ended);
+    hand_terminal_to_shell();
     std::_Exit(exit_status_for_signal(signal_number));
   }
 
@@ -100,18 +165,22 @@ class ThreadedRun {
     if (!mode) return;
     if (*mode == pc::VideoMode::graphics_320x200) {
       if (!graphics_) {
-        front_end_.enter_graphics();
         graphics_ = true;
+        show();
       }
+      // The program waits in its BIOS call until the picture is shown.
+      if (!shown_) return;
       next_due_ = 0;
       serve_frame();
     } else if (graphics_) {
-      // The program waits in its BIOS call: the screen and the DAC hold the last picture.
-      machine_.latest_frame(frame_);
-      frame_.mode = pc::VideoMode::graphics_320x200;
-      front_end_.present(frame_);
-      front_end_.show_title({});
-      front_end_.leave_graphics(Handover::text_mode);
+      if (shown_) {
+        // The program waits in its BIOS call: the screen and the DAC hold the last picture.
+        machine_.latest_frame(frame_);
+        frame_.mode = pc::VideoMode::graphics_320x200;
+        front_end_.present(frame_);
+        front_end_.show_title({});
+        hide(Handover::text_mode);
+      }
       graphics_ = false;
     }
     handshake_.served();
@@ -134,9 +203,13 @@ class ThreadedRun {
   void check_fault() {
     const std::string fault = front_end_.fault();
     if (fault.empty()) return;
-    if (graphics_) front_end_.leave_graphics(Handover::ended);
+    hide(Handover::ended);
     end_for_fault(fault);
   }
+
+  // How often a job waiting for the terminal looks again when no stop came (its stops ignored,
+  // or no shell left to continue it).
+  static constexpr int retry_display_ms = 100;
 
   pc::Machine& machine_;
   FrontEnd& front_end_;
@@ -145,7 +218,8 @@ class ThreadedRun {
   KeySink keys_ = [this](pc::Keystroke key) {
     machine_.keyboard().press(key);  // into a full buffer it is dropped, as the BIOS drops it
   };
-  bool graphics_ = false;
+  bool graphics_ = false;  // the program is in mode 13h
+  bool shown_ = false;     // and the front end shows it
   pc::Nanos next_due_ = 0;
   pc::Frame frame_;
   std::string title_;
@@ -242,6 +316,13 @@ class LockstepRun final : private pc::DisplayHost {
 };
 
 }  // namespace
+
+void end_run_abruptly(std::string_view line) {
+  TerminalKeys::give_back_now();
+  end_the_shells_line();
+  [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
+  ::_exit(1);
+}
 
 int run(pc::Machine& machine, const OpenFrontEnd& open) {
   std::string why;

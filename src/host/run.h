@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "host/front_end.h"
 #include "pc/machine.h"
@@ -19,7 +20,10 @@ using OpenFrontEnd = std::function<std::unique_ptr<FrontEnd>(std::string& why)>;
 // On a clock that advances by itself the program runs on a thread of its own, and the calling
 // thread serves the front end: each mode switch, the frames as they fall due, the keys, and the
 // signals: interrupt, quit, termination and hang-up end the run with 128 + the signal, after the
-// terminal or the window has been given back; Ctrl-Z stops it and fg resumes it.
+// terminal or the window has been given back; Ctrl-Z gives the terminal back and stops the job,
+// fg takes it again and shows the whole picture, and a job in the background waits, stopped,
+// until it has the terminal. However the run ends, what was typed ahead is dropped and the
+// shell's prompt starts on a line of its own.
 //
 // On a virtual clock the program runs on the calling thread in lockstep with the front end: a
 // frame due is presented at the next retrace the program reaches, in no time, so a recording
@@ -31,5 +35,10 @@ using OpenFrontEnd = std::function<std::unique_ptr<FrontEnd>(std::string& why)>;
 //
 // With no front end to be had, says why on standard error and gives 1.
 int run(pc::Machine& machine, const OpenFrontEnd& open);
+
+// Ends the process at once with status 1, from where no ordinary end can be reached (a handler
+// of Xlib's, which may neither return nor call into Xlib again): the terminal's keys given back
+// as at any end, the shell's line ended, and `line`, a whole line, on standard error.
+[[noreturn]] void end_run_abruptly(std::string_view line);
 
 }  // namespace host

@@ -8,11 +8,16 @@
 namespace pc {
 
 std::size_t HostConsole::read(char* buffer, std::size_t size) {
-  for (;;) {
-    const ssize_t n = ::read(STDIN_FILENO, buffer, size);
-    if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR) return 0;  // a failing stream reads as its end
-  }
+  // At a terminal the line is echoed as it is typed, and the Enter that ends it ends the line.
+  const bool echoed = isatty(STDIN_FILENO) == 1;
+  if (echoed) reading_ = true;
+  ssize_t n;
+  do {
+    n = ::read(STDIN_FILENO, buffer, size);
+  } while (n < 0 && errno == EINTR);
+  if (echoed && n > 0) line_open_ = buffer[n - 1] != '\n';
+  reading_ = false;
+  return n > 0 ? static_cast<std::size_t>(n) : 0;  // a failing stream reads as its end
 }
 
 std::size_t HostConsole::write(int handle, const char* bytes, std::size_t size) {
@@ -24,11 +29,16 @@ std::size_t HostConsole::write(int handle, const char* bytes, std::size_t size) 
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
+  if (done > 0 && isatty(fd) == 1) line_open_ = bytes[done - 1] != '\n';
   return done;
 }
 
 bool HostConsole::is_character_device(int handle) const {
   return isatty(handle) == 1;
+}
+
+bool HostConsole::at_line_start() const {
+  return !line_open_ && !reading_;
 }
 
 std::size_t ScriptedConsole::read(char* buffer, std::size_t size) {

@@ -2,6 +2,7 @@
 // scripted console for tests and the capture tool.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 
@@ -15,6 +16,10 @@ class ConsoleDevice {
   // Writes to handle 1 or 2; gives the number of bytes written (fewer on failure).
   virtual std::size_t write(int handle, const char* bytes, std::size_t size) = 0;
   virtual bool is_character_device(int handle) const = 0;
+  // Whether the host's terminal, as far as this console wrote to it or echoed what was typed
+  // there, has its cursor at the start of a line: false after a prompt, or while a line is read.
+  // True for a console that shows nothing there. Safe from any thread.
+  virtual bool at_line_start() const { return true; }
 };
 
 // The host's file descriptors 0, 1 and 2.
@@ -23,6 +28,11 @@ class HostConsole final : public ConsoleDevice {
   std::size_t read(char* buffer, std::size_t size) override;
   std::size_t write(int handle, const char* bytes, std::size_t size) override;
   bool is_character_device(int handle) const override;
+  bool at_line_start() const override;
+
+ private:
+  std::atomic<bool> line_open_{false};  // the last byte shown on the terminal was not a line end
+  std::atomic<bool> reading_{false};    // a read waits: what is typed is echoed after the prompt
 };
 
 // Input from a string, delivered a line at a time as a terminal would (or, said to be no

@@ -43,7 +43,10 @@ class RecordingFrontEnd final : public host::FrontEnd {
   RecordingFrontEnd(int key_after_steps, Seen& seen)
       : key_after_steps_(key_after_steps), seen_(seen) {}
 
-  void enter_graphics() override { seen_.calls.push_back("enter"); }
+  bool enter_graphics() override {
+    seen_.calls.push_back("enter");
+    return true;
+  }
   void leave_graphics(host::Handover why) override {
     seen_.calls.push_back(why == host::Handover::text_mode ? "leave" : "leave early");
   }

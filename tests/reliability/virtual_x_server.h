@@ -19,9 +19,9 @@ class VirtualXServer {
   bool running() const { return pid_ > 0; }
   // ":N", for DISPLAY.
   const std::string& display() const { return display_; }
-  // Whether a mapped top-level window of this title is on the screen.
+  // Whether a mapped top-level window whose title begins with this is on the screen.
   bool shows_window(const std::string& title) const;
-  // A key pressed and released in the window of this title; false when there is none.
+  // A key pressed and released in that window; false when there is none.
   bool press_key(const std::string& title, const char* key_name) const;
   // The server goes away, as when the session ends.
   void stop();

@@ -36,7 +36,7 @@ class Recorder final : public FrontEnd {
     if (request_.record_palettes) result_.step_palettes.reserve(request_.steps);
   }
 
-  void enter_graphics() override {}
+  bool enter_graphics() override { return true; }
   void leave_graphics(Handover why) override {
     if (why != Handover::text_mode || result_.screen_taken) return;
     result_.screen = last_;  // the switch back follows the key at once: the last picture

@@ -7,31 +7,32 @@
 
 #include "host/front_end.h"
 #include "host/terminal/cell_renderer.h"
+#include "host/terminal/terminal_keys.h"
 #include "host/terminal/terminal_session.h"
 
 namespace host {
 
 class TerminalFrontEnd final : public FrontEnd {
  public:
-  // On the terminal of standard output, keys from standard input, or from /dev/tty when standard
-  // input is not a terminal; nullptr, with the reason in `why`, when standard output is none or a
+  // On the terminal of standard output, keys from the terminal they are typed into
+  // (TerminalKeys); nullptr, with the reason in `why`, when standard output is none or a
   // terminal that cannot show the picture (TERM unset or dumb, no colours per terminfo).
   static std::unique_ptr<TerminalFrontEnd> open(std::string& why);
   ~TerminalFrontEnd() override;
 
-  void enter_graphics() override;
+  bool enter_graphics() override;
   void leave_graphics(Handover why) override;
   void present(const pc::Frame& frame) override;
   pc::Nanos next_frame_due(pc::Nanos now) override;
-  int input_fd() const override { return session_.input_fd(); }
-  void take_keys(const KeySink& keys) override;
-  void show_title(std::string_view) override {}
+  int input_fd() const override { return keys_.fd(); }
+  void take_keys(const KeySink& keys) override { keys_.read(keys); }
+  void show_title(std::string_view progress) override;
   std::string fault() const override { return {}; }
 
  private:
-  explicit TerminalFrontEnd(int owned_input_fd);
+  TerminalFrontEnd();
 
-  int owned_input_fd_ = -1;  // /dev/tty, when standard input is not the terminal
+  TerminalKeys keys_;
   TerminalSession session_;
   CellRenderer renderer_;
   int columns_ = 0;

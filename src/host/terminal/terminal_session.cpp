@@ -9,17 +9,17 @@ namespace host {
 namespace {
 
 constexpr std::string_view enter_sequence =
+    "\x1b[22;0t"   // the window's title kept on the terminal's stack, to be put back on leaving
     "\x1b[?1049h"  // the alternate screen: the shell's screen stays untouched beneath
     "\x1b[?25l"    // no cursor
     "\x1b[?7l"     // no wrap at the right margin
     "\x1b[0m\x1b[2J";
-constexpr std::string_view leave_sequence = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+constexpr std::string_view leave_sequence = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l\x1b[23;0t";
 constexpr std::string_view clear_sequence = "\x1b[H\x1b[2J";
 
 }  // namespace
 
-TerminalSession::TerminalSession(int output_fd, int input_fd)
-    : output_fd_(output_fd), input_fd_(input_fd) {}
+TerminalSession::TerminalSession(int output_fd) : output_fd_(output_fd) {}
 
 TerminalSession::~TerminalSession() {
   if (in_graphics_) leave_graphics(false);
@@ -27,31 +27,32 @@ TerminalSession::~TerminalSession() {
 
 void TerminalSession::enter_graphics() {
   if (in_graphics_) return;
-  termios modes{};
-  if (input_fd_ >= 0 && tcgetattr(input_fd_, &modes) == 0) {
-    saved_modes_ = modes;
-    // Keys one at a time, unechoed; Ctrl-C still interrupts.
-    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
-    modes.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
-    // Output as it is: the frames hold no line breaks to translate, and skipping the output
-    // processing halves the kernel's share of writing them.
-    modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    modes.c_cc[VMIN] = 1;
-    modes.c_cc[VTIME] = 0;
-    tcsetattr(input_fd_, TCSANOW, &modes);
-  }
   write(enter_sequence);
   in_graphics_ = true;
+  if (!title_.empty()) write_title();
 }
 
 void TerminalSession::leave_graphics(bool clear_screen) {
   if (in_graphics_) {
     write(leave_sequence);
-    if (saved_modes_) tcsetattr(input_fd_, TCSANOW, &*saved_modes_);
-    saved_modes_.reset();
     in_graphics_ = false;
   }
   if (clear_screen) write(clear_sequence);
+}
+
+void TerminalSession::set_title(std::string_view title) {
+  title_ = title;
+  if (in_graphics_) write_title();
+}
+
+// OSC 2, ended by BEL, which every terminal that knows titles accepts.
+void TerminalSession::write_title() const {
+  std::string sequence = "\x1b]2;";
+  for (const char c : title_) {
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) sequence.push_back(c);
+  }
+  sequence.push_back('\a');
+  write(sequence);
 }
 
 bool TerminalSession::size(int& columns, int& rows) const {

@@ -1,10 +1,9 @@
-// The terminal as the graphics screen: raw keys, the alternate screen, no cursor; and every bit of
-// it given back afterwards, whichever way the run ends.
+// The terminal's screen as the graphics screen: the alternate screen, no cursor, no wrap, the
+// window's title saying how the run goes; and all of it given back afterwards, whichever way the
+// run ends. The keys and the terminal's modes are TerminalKeys' business.
 #pragma once
 
-#include <termios.h>
-
-#include <optional>
+#include <string>
 #include <string_view>
 
 #include "host/terminal/cell_renderer.h"
@@ -13,16 +12,20 @@ namespace host {
 
 class TerminalSession {
  public:
-  TerminalSession(int output_fd, int input_fd);
+  explicit TerminalSession(int output_fd);
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
   void enter_graphics();
-  // Back to the shell's terminal: modes, colours, cursor, the normal screen. `clear_screen`
-  // then clears it as a switch to text mode clears the PC's screen.
+  // Back to the shell's screen: colours, cursor, wrap, the normal screen, the title it had.
+  // `clear_screen` then clears it as a switch to text mode clears the PC's screen.
   void leave_graphics(bool clear_screen);
   bool in_graphics() const { return in_graphics_; }
+
+  // The title of the terminal's window while the graphics screen is shown, and again whenever
+  // it is shown anew; the terminal's own title comes back when it is left.
+  void set_title(std::string_view title);
 
   bool size(int& columns, int& rows) const;
   // The same, and the shape of a cell from the window's size in pixels when the terminal reports
@@ -31,13 +34,13 @@ class TerminalSession {
   // False when the terminal can no longer be written.
   bool write(std::string_view bytes) const;
   int output_fd() const { return output_fd_; }
-  int input_fd() const { return input_fd_; }
 
  private:
+  void write_title() const;
+
   int output_fd_;
-  int input_fd_;
-  std::optional<termios> saved_modes_;
   bool in_graphics_ = false;
+  std::string title_;
 };
 
 }  // namespace host

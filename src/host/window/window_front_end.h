@@ -1,12 +1,14 @@
 // The window front end: the dialogue stays in the terminal it was started from; at the switch to
 // mode 13h a window shows the emulated screen, and at the switch back to text mode it closes.
-// Keys pressed in the window go to the emulated keyboard. All of SDL runs on the run's thread.
+// Keys pressed in the window, and keys typed meanwhile in the terminal it was started from, go to
+// the emulated keyboard: the PC has one. All of SDL runs on the run's thread.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "host/front_end.h"
+#include "host/terminal/terminal_keys.h"
 #include "host/window/host_keys.h"
 #include "host/window/sdl_handles.h"
 #include "host/window/sdl_keys.h"
@@ -22,11 +24,11 @@ class WindowFrontEnd final : public FrontEnd {
   static std::unique_ptr<WindowFrontEnd> open(std::string& why);
   ~WindowFrontEnd() override;
 
-  void enter_graphics() override;
+  bool enter_graphics() override;
   void leave_graphics(Handover why) override;
   void present(const pc::Frame& frame) override;
   pc::Nanos next_frame_due(pc::Nanos now) override;
-  int input_fd() const override { return -1; }
+  int input_fd() const override { return terminal_keys_.taken() ? terminal_keys_.fd() : -1; }
   void take_keys(const KeySink& keys) override;
   void show_title(std::string_view progress) override;
   std::string fault() const override { return fault_; }
@@ -35,11 +37,13 @@ class WindowFrontEnd final : public FrontEnd {
   WindowFrontEnd() = default;
   bool create_window(std::string& why);
   void close_window();
+  void wait_for_keys_released();
 
   void handle(const SDL_Event& event, const KeySink& keys);
   void handle_window_event(const SDL_WindowEvent& event, const KeySink& keys);
   // The window's own key combinations.
   void perform(HostCommand command);
+  void toggle_fullscreen();
   void save_screenshot();
 
   SdlVideo video_;
@@ -48,6 +52,11 @@ class WindowFrontEnd final : public FrontEnd {
   bool shown_ = false;
   bool minimised_ = false;
   SdlKeyTranslator keys_;
+  TerminalKeys terminal_keys_;
+  // Fullscreen by hand, where no window manager gives it: the window covers its display, and
+  // goes back here afterwards.
+  bool covering_display_ = false;
+  SDL_Rect windowed_{};
   std::unique_ptr<pc::Frame> shown_frame_ = std::make_unique<pc::Frame>();  // for screenshots
   std::string fault_;
 

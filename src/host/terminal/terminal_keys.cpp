@@ -1,0 +1,91 @@
+#include "host/terminal/terminal_keys.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include "host/terminal/key_decoder.h"
+
+namespace host {
+namespace {
+
+// The one keyboard of the process, for the ends of it that reach no object.
+TerminalKeys* process_keys = nullptr;
+
+int open_terminal(const char* path) {
+  return ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+}
+
+}  // namespace
+
+TerminalKeys::TerminalKeys() {
+  if (isatty(STDIN_FILENO)) {
+    fd_ = STDIN_FILENO;
+  } else if ((fd_ = open_terminal("/dev/tty")) >= 0) {
+    opened_ = true;
+  } else if (const char* name = isatty(STDOUT_FILENO) ? ttyname(STDOUT_FILENO) : nullptr) {
+    fd_ = open_terminal(name);
+    opened_ = fd_ >= 0;
+  }
+  if (fd_ < 0) return;
+  controlling_ = tcgetsid(fd_) == getsid(0);
+  process_keys = this;
+}
+
+TerminalKeys::~TerminalKeys() {
+  give_back();
+  if (process_keys == this) process_keys = nullptr;
+  if (opened_) ::close(fd_);
+}
+
+bool TerminalKeys::in_background() const {
+  return controlling_ && tcgetpgrp(fd_) != getpgrp();
+}
+
+bool TerminalKeys::take(bool raw_output) {
+  if (fd_ < 0 || taken()) return true;
+  if (in_background()) return false;
+  termios modes{};
+  if (tcgetattr(fd_, &modes) != 0) return true;  // not a terminal after all: nothing to take
+  saved_modes_ = modes;
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+  // Ctrl-C, Ctrl-\ and Ctrl-Z still signal this job. A terminal that is not the controlling one
+  // would signal whatever job it has in the foreground instead: there they are keys like others.
+  if (!controlling_) modes.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
+  if (raw_output) modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  tcsetattr(fd_, TCSANOW, &modes);
+  return true;
+}
+
+void TerminalKeys::give_back() {
+  if (!saved_modes_) return;
+  // In the background the job in the foreground has set the modes it wants; they stand.
+  if (!in_background()) tcsetattr(fd_, TCSANOW, &*saved_modes_);
+  saved_modes_.reset();
+}
+
+void TerminalKeys::read(const KeySink& keys) {
+  if (!taken()) return;
+  pollfd ready{fd_, POLLIN, 0};
+  if (poll(&ready, 1, 0) <= 0 || !(ready.revents & POLLIN)) return;
+  char bytes[256];
+  const ssize_t n = ::read(fd_, bytes, sizeof bytes);
+  if (n <= 0) return;
+  for (const pc::Keystroke key : decode_terminal_keys(bytes, static_cast<std::size_t>(n)))
+    keys(key);
+}
+
+void TerminalKeys::discard_typed_ahead() {
+  if (process_keys && !process_keys->in_background()) tcflush(process_keys->fd_, TCIFLUSH);
+}
+
+void TerminalKeys::give_back_now() {
+  if (!process_keys) return;
+  process_keys->give_back();
+  discard_typed_ahead();
+}
+
+}  // namespace host

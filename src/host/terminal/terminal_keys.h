@@ -1,0 +1,54 @@
+// Keys typed into the terminal the run was started from, read one at a time and unechoed while
+// the picture is shown, in that terminal or in a window (the PC has one keyboard), and the
+// terminal's modes put back afterwards. The terminal front end and the window share it.
+#pragma once
+
+#include <termios.h>
+
+#include <optional>
+
+#include "host/front_end.h"
+
+namespace host {
+
+class TerminalKeys {
+ public:
+  // The terminal keys are typed into: standard input when it is one; else the controlling
+  // terminal; else, for a process without one (started by setsid, its input a file), the
+  // terminal standard output shows. With none of them there are no keys and nothing changes.
+  TerminalKeys();
+  ~TerminalKeys();  // gives the terminal back
+  TerminalKeys(const TerminalKeys&) = delete;
+  TerminalKeys& operator=(const TerminalKeys&) = delete;
+
+  // Where keys are read; -1 for none.
+  int fd() const { return fd_; }
+  bool taken() const { return saved_modes_.has_value(); }
+
+  // Keys one at a time and unechoed from now on; `raw_output` also lets output through
+  // unprocessed (the terminal front end's frames hold no line breaks to translate). False, with
+  // nothing changed, while the job is in the background: the terminal belongs to the one in the
+  // foreground then.
+  bool take(bool raw_output);
+  // The modes as they were before take.
+  void give_back();
+  // Passes on every key that waits, without blocking.
+  void read(const KeySink& keys);
+
+  // At the end of the process: what was typed and never read is dropped, so that the shell does
+  // not run it.
+  static void discard_typed_ahead();
+  // For an end that reaches no object (a handler of Xlib's that may not return): the modes put
+  // back and what was typed ahead dropped, with plain system calls alone.
+  static void give_back_now();
+
+ private:
+  bool in_background() const;
+
+  int fd_ = -1;
+  bool opened_ = false;       // opened here, closed with this
+  bool controlling_ = false;  // the controlling terminal: job control and its signal keys apply
+  std::optional<termios> saved_modes_;
+};
+
+}  // namespace host
