@@ -189,4 +189,24 @@ TEST(VgaRetrace, AProgramHeldUpForFramesStillSeesEveryRetrace) {
   });
 }
 
+// A stopped job (Ctrl-Z, then fg ten seconds later) is not made up frame by frame: the rotation
+// goes on from the present at its own pace, not 700 frames at once.
+TEST(VgaRetrace, AProgramStoppedForSecondsPicksUpAtThePresent) {
+  testing_pc::VirtualPc pc;
+  pc.on_bus([&] {
+    vga::wait_for_retrace();
+    const std::int64_t before = pc.machine().retraces_seen();
+    const pc::Nanos stopped_until = pc.clock().now() + 10'000'000'000;
+    pc.clock().advance(10'000'000'000);
+    vga::wait_for_retrace();
+    // The wait ends at the first retrace after the stop, not at the first one missed.
+    const pc::Nanos next_retrace =
+        pc::crt::retrace_start(pc::crt::retrace_index(stopped_until) + 1);
+    EXPECT_EQ(pc.clock().now(), next_retrace);
+    EXPECT_EQ(pc.machine().retraces_seen(), before + 1);
+    vga::wait_for_retrace();
+    EXPECT_EQ(pc.clock().now(), pc::crt::retrace_start(pc::crt::retrace_index(stopped_until) + 2));
+  });
+}
+
 }  // namespace

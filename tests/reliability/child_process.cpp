@@ -93,7 +93,12 @@ std::vector<std::string> window_environment(const std::string& display) {
 }
 
 TerminalChild::TerminalChild(const std::string& program, int columns, int rows,
-                             std::vector<std::string> environment) {
+                             std::vector<std::string> environment)
+    : TerminalChild(program, columns, rows,
+                    Launch{Start::session_leader, -1, std::move(environment)}) {}
+
+TerminalChild::TerminalChild(const std::string& program, int columns, int rows,
+                             const Launch& launch) {
   winsize size{};
   size.ws_col = static_cast<unsigned short>(columns);
   size.ws_row = static_cast<unsigned short>(rows);
@@ -104,30 +109,106 @@ TerminalChild::TerminalChild(const std::string& program, int columns, int rows,
   tcgetattr(slave_, &modes_at_start_);
   int error_pipe[2];
   if (pipe2(error_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  Environment env(std::move(environment));
+  Environment env(launch.environment);
+  const bool job = launch.start == Start::foreground_job || launch.start == Start::background_job;
+  // For a job: commands to its shell, its reports back; inherited by the shell alone.
+  int control[2] = {-1, -1}, reports[2] = {-1, -1};
+  if (job && (pipe(control) != 0 || pipe(reports) != 0)) throw std::runtime_error("pipe failed");
+  const std::string control_fd = std::to_string(control[0]);
+  const std::string report_fd = std::to_string(reports[1]);
+  const std::string input_fd = std::to_string(launch.input_fd);
+  const std::string job_shell = JOB_SHELL_BINARY;
 
   pid_ = fork();
   if (pid_ == 0) {
-    // The terminal becomes the controlling terminal of a session of the child's own.
-    setsid();
-    ioctl(slave_, TIOCSCTTY, 0);
-    dup2(slave_, STDIN_FILENO);
     dup2(slave_, STDOUT_FILENO);
     dup2(error_pipe[1], STDERR_FILENO);
+    if (job) {
+      dup2(slave_, STDIN_FILENO);
+      ::close(control[1]);
+      ::close(reports[0]);
+      if (launch.input_fd >= 0) fcntl(launch.input_fd, F_SETFD, 0);  // for the job shell's job
+      char* const argv[] = {const_cast<char*>(job_shell.c_str()),
+                            const_cast<char*>(launch.start == Start::foreground_job ? "fg" : "bg"),
+                            const_cast<char*>(control_fd.c_str()),
+                            const_cast<char*>(report_fd.c_str()),
+                            const_cast<char*>(input_fd.c_str()),
+                            const_cast<char*>(program.c_str()), nullptr};
+      execve(job_shell.c_str(), argv, env.pointers.data());
+      _exit(127);
+    }
+    setsid();
+    // The terminal becomes the controlling terminal of the child's own session, or none does.
+    if (launch.start == Start::session_leader) ioctl(slave_, TIOCSCTTY, 0);
+    dup2(launch.input_fd >= 0 ? launch.input_fd : slave_, STDIN_FILENO);
     exec_child(program, env.pointers.data());
   }
   ::close(error_pipe[1]);
   errors_fd_ = error_pipe[0];
   if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (job) {
+    ::close(control[0]);
+    ::close(reports[1]);
+    control_fd_ = control[1];
+    report_fd_ = reports[0];
+    fcntl(control_fd_, F_SETFD, FD_CLOEXEC);
+    fcntl(report_fd_, F_SETFD, FD_CLOEXEC);
+    const std::string started = next_report(Millis(10000));
+    if (!started.starts_with("job ")) throw std::runtime_error("the job shell did not start");
+    job_pid_ = std::stoi(started.substr(4));
+  }
 }
 
 TerminalChild::~TerminalChild() {
-  if (!ending_ && pid_ > 0) {
+  if (job_pid_ > 0 && !ending_) kill(job_pid_, SIGKILL);
+  if (pid_ > 0 && !reap(pid_, false)) {
     kill(pid_, SIGKILL);
     reap(pid_, true);
   }
-  for (int fd : {master_, slave_, errors_fd_})
+  for (int fd : {master_, slave_, errors_fd_, control_fd_, report_fd_})
     if (fd >= 0) ::close(fd);
+}
+
+std::string TerminalChild::next_report(Millis timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    const std::size_t line_end = reports_.find('\n');
+    if (line_end != std::string::npos) {
+      const std::string line = reports_.substr(0, line_end);
+      reports_.erase(0, line_end + 1);
+      return line;
+    }
+    if (Clock::now() >= deadline) return {};
+    pollfd ready{report_fd_, POLLIN, 0};
+    if (poll(&ready, 1, 0) > 0) {
+      char buffer[256];
+      const ssize_t n = ::read(report_fd_, buffer, sizeof buffer);
+      if (n > 0) reports_.append(buffer, static_cast<std::size_t>(n));
+      if (n <= 0) return {};
+    }
+    read_available(10);
+  }
+}
+
+std::optional<int> TerminalChild::wait_stopped(Millis timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (Clock::now() < deadline) {
+    const std::string report =
+        next_report(std::chrono::duration_cast<Millis>(deadline - Clock::now()));
+    if (report.starts_with("stopped ")) return std::stoi(report.substr(8));
+    if (report.starts_with("exited ")) ending_ = Ending{true, std::stoi(report.substr(7))};
+    if (report.starts_with("killed ")) ending_ = Ending{false, std::stoi(report.substr(7))};
+    if (ending_ || report.empty()) break;
+  }
+  return std::nullopt;
+}
+
+void TerminalChild::continue_in_foreground() {
+  [[maybe_unused]] const ssize_t n = ::write(control_fd_, "f", 1);
+}
+
+void TerminalChild::continue_in_background() {
+  [[maybe_unused]] const ssize_t n = ::write(control_fd_, "b", 1);
 }
 
 void TerminalChild::read_available(int timeout_ms) {
@@ -149,7 +230,7 @@ bool TerminalChild::wait_for(std::string_view pattern, Millis timeout, std::size
   for (;;) {
     if (screen_.size() > from && screen_.find(pattern, from) != std::string::npos) return true;
     if (Clock::now() >= deadline || ending_) return false;
-    if (!ending_) ending_ = reap(pid_, false);
+    if (!ending_ && job_pid_ < 0) ending_ = reap(pid_, false);
     read_available(10);
   }
 }
@@ -173,7 +254,7 @@ void TerminalChild::resize(int columns, int rows, int width_px, int height_px) {
 }
 
 void TerminalChild::send_signal(int signal_number) {
-  kill(pid_, signal_number);
+  kill(job_pid_ > 0 ? job_pid_ : pid_, signal_number);
 }
 
 void TerminalChild::hang_up() {
@@ -187,6 +268,15 @@ void TerminalChild::hang_up() {
 std::optional<Ending> TerminalChild::wait_exit(Millis timeout) {
   const auto deadline = Clock::now() + timeout;
   while (!ending_ && Clock::now() < deadline) {
+    if (job_pid_ > 0) {
+      // The job's end, as its shell saw it.
+      const std::string report =
+          next_report(std::chrono::duration_cast<Millis>(deadline - Clock::now()));
+      if (report.starts_with("exited ")) ending_ = Ending{true, std::stoi(report.substr(7))};
+      if (report.starts_with("killed ")) ending_ = Ending{false, std::stoi(report.substr(7))};
+      if (report.empty()) break;
+      continue;
+    }
     ending_ = reap(pid_, false);
     read_available(10);
   }
@@ -203,6 +293,22 @@ termios TerminalChild::modes() const {
   termios modes{};
   tcgetattr(slave_, &modes);
   return modes;
+}
+
+std::string TerminalChild::typed_ahead() {
+  // Unread input of a line not yet ended counts too: read without waiting for line ends.
+  const termios before = modes();
+  termios raw = before;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(slave_, TCSANOW, &raw);
+  std::string text;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(slave_, buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(n));
+  tcsetattr(slave_, TCSANOW, &before);
+  return text;
 }
 
 std::string transcript(const TerminalChild& child) {

@@ -32,10 +32,28 @@ std::vector<std::string> with_variable(std::vector<std::string> environment,
 // The same with the window front end chosen, on the given X display.
 std::vector<std::string> window_environment(const std::string& display);
 
+// How the child is started in the terminal.
+enum class Start {
+  session_leader,  // in a session of its own, the terminal its controlling terminal
+  // A job of a job-control shell's (job_shell.cpp), in the foreground or started with `&`.
+  foreground_job,
+  background_job,
+  // In a session of its own without a controlling terminal (setsid), only its output on the
+  // terminal.
+  no_controlling_terminal,
+};
+
+struct Launch {
+  Start start = Start::session_leader;
+  int input_fd = -1;  // standard input; -1: the terminal
+  std::vector<std::string> environment = terminal_environment();
+};
+
 class TerminalChild {
  public:
   TerminalChild(const std::string& program, int columns, int rows,
                 std::vector<std::string> environment = terminal_environment());
+  TerminalChild(const std::string& program, int columns, int rows, const Launch& launch);
   ~TerminalChild();  // kills the child if it still runs
   TerminalChild(const TerminalChild&) = delete;
   TerminalChild& operator=(const TerminalChild&) = delete;
@@ -54,8 +72,18 @@ class TerminalChild {
   // Waits for the end, reading the terminal meanwhile; nullopt when it did not come in time.
   std::optional<Ending> wait_exit(Millis timeout);
 
+  // A job only. Waits for the job to stop, reading the terminal meanwhile: the signal that
+  // stopped it, or nullopt when it did not stop in time.
+  std::optional<int> wait_stopped(Millis timeout);
+  // What the shell does for `fg` and for `bg`.
+  void continue_in_foreground();
+  void continue_in_background();
+
   // The terminal's modes, read from the terminal's side.
   termios modes() const;
+  // Once the child has ended: what was typed and is still there for the next program that reads
+  // the terminal (the shell), taken out.
+  std::string typed_ahead();
   const termios& modes_at_start() const { return modes_at_start_; }
   // Everything written to the terminal so far.
   const std::string& screen() const { return screen_; }
@@ -63,8 +91,14 @@ class TerminalChild {
 
  private:
   void read_available(int timeout_ms);
+  // The job shell's next report, read meanwhile from the terminal too; empty after the timeout.
+  std::string next_report(Millis timeout);
 
-  pid_t pid_ = -1;
+  pid_t pid_ = -1;      // the child, or for a job its shell
+  pid_t job_pid_ = -1;  // a job's own process
+  int control_fd_ = -1;
+  int report_fd_ = -1;
+  std::string reports_;
   int master_ = -1;
   int slave_ = -1;  // held open so the terminal outlives the child, for its modes afterwards
   int errors_fd_ = -1;

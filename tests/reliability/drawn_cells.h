@@ -1,5 +1,5 @@
 // Where a stretch of terminal output puts characters: just enough of a terminal (cursor
-// addressing, SGR and private modes skipped, one cell per UTF-8 character) to see which cells
+// addressing, SGR, private modes and titles skipped, one cell per UTF-8 character) to see which cells
 // a picture covers.
 #pragma once
 

@@ -14,6 +14,7 @@
 
 #include "child_process.h"
 #include "drawn_cells.h"
+#include "terminal_expectations.h"
 
 namespace reliability {
 namespace {
@@ -23,34 +24,6 @@ using namespace std::chrono_literals;
 const std::string lavalamp = LAVALAMP_BINARY;
 // Generous: a sanitizer build starts and paints many times slower.
 constexpr Millis patience = 20s;
-
-constexpr std::string_view enter_alternate_screen = "\x1b[?1049h";
-constexpr std::string_view leave_alternate_screen = "\x1b[?1049l";
-constexpr std::string_view show_cursor = "\x1b[?25h";
-constexpr std::string_view reset_colours = "\x1b[0m";
-constexpr std::string_view clear_screen = "\x1b[2J";
-constexpr std::string_view upper_half_block = "\xe2\x96\x80";
-
-// Answers the dialogue; waits for the graphics screen.
-void start_picture(TerminalChild& child, const char* points) {
-  ASSERT_TRUE(child.wait_for("How many points? ", patience)) << transcript(child);
-  child.type(std::string(points) + "\n9\n");
-  ASSERT_TRUE(child.wait_for(enter_alternate_screen, patience)) << transcript(child);
-}
-
-// What the run left in the terminal: its modes as at the start and, when the graphics screen was
-// entered, after the last entry the cursor shown, the colours reset and the normal screen back.
-void expect_terminal_restored(const TerminalChild& child) {
-  EXPECT_TRUE(modes_equal(child.modes(), child.modes_at_start())) << "termios not restored";
-  const std::string& screen = child.screen();
-  const std::size_t entered = screen.rfind(enter_alternate_screen);
-  if (entered == std::string::npos) return;
-  const std::string_view after = std::string_view(screen).substr(entered);
-  EXPECT_NE(after.find(show_cursor), std::string_view::npos) << "cursor left hidden";
-  EXPECT_NE(after.find(reset_colours), std::string_view::npos) << "colours left set";
-  EXPECT_NE(after.find(leave_alternate_screen), std::string_view::npos)
-      << "alternate screen not left";
-}
 
 // --- signals ---
 
@@ -80,7 +53,7 @@ TEST_P(SignalInPhase, RestoresTheTerminalAndExitsWith128PlusTheSignal) {
   EXPECT_TRUE(ending->exited && ending->status == 128 + signal_number)
       << describe(*ending) << transcript(child);
   EXPECT_EQ(child.errors(), "");
-  expect_terminal_restored(child);
+  expect_terminal_given_back(child);
   if (phase == Phase::dialogue) {
     EXPECT_EQ(child.screen().find(enter_alternate_screen), std::string::npos);
   }
@@ -93,7 +66,7 @@ std::string signal_case_name(const testing::TestParamInfo<std::tuple<int, Phase>
 }
 
 INSTANTIATE_TEST_SUITE_P(Reliability, SignalInPhase,
-                         testing::Combine(testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         testing::Combine(testing::Values(SIGINT, SIGQUIT, SIGTERM, SIGHUP),
                                           testing::Values(Phase::dialogue, Phase::painting,
                                                           Phase::animation)),
                          signal_case_name);
@@ -207,7 +180,7 @@ TEST_P(ResizedDuringTheAnimation, FitsThePictureAgainAndKeysStillEndTheRun) {
   ASSERT_TRUE(ending) << "a key did not end the run" << transcript(child);
   EXPECT_TRUE(ending->exited && ending->status == 0) << describe(*ending) << transcript(child);
   EXPECT_NE(child.screen().find("Lava lamp-ish attempt", redrawn), std::string::npos);
-  expect_terminal_restored(child);
+  expect_terminal_given_back(child);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reliability, ResizedDuringTheAnimation,

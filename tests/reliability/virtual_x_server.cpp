@@ -96,6 +96,20 @@ bool VirtualXServer::shows_window(const std::string& title) const {
          with_connection(display_, [&](Display* x) { return find_window(x, title) != 0; });
 }
 
+std::string VirtualXServer::window_title(const std::string& title_start) const {
+  std::string title;
+  if (running()) {
+    with_connection(display_, [&](Display* x) {
+      char* name = nullptr;
+      const Window window = find_window(x, title_start);
+      if (window && XFetchName(x, window, &name) && name) title = name;
+      if (name) XFree(name);
+      return true;
+    });
+  }
+  return title;
+}
+
 bool VirtualXServer::press_key(const std::string& title, const char* key_name) const {
   return running() && with_connection(display_, [&](Display* x) {
            const Window window = find_window(x, title);

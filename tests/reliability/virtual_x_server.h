@@ -21,6 +21,8 @@ class VirtualXServer {
   const std::string& display() const { return display_; }
   // Whether a mapped top-level window whose title begins with this is on the screen.
   bool shows_window(const std::string& title) const;
+  // The whole title of that window; empty when there is none.
+  std::string window_title(const std::string& title_start) const;
   // A key pressed and released in that window; false when there is none.
   bool press_key(const std::string& title, const char* key_name) const;
   // The server goes away, as when the session ends.

@@ -8,8 +8,11 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <vector>
+#include <algorithm>
 
 #include "child_process.h"
+#include "terminal_expectations.h"
 #include "virtual_x_server.h"
 
 namespace reliability {
@@ -77,7 +80,7 @@ TEST_P(SignalWithTheWindow, ClosesTheWindowAndExitsWith128PlusTheSignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reliability, SignalWithTheWindow,
-                         testing::Combine(testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         testing::Combine(testing::Values(SIGINT, SIGQUIT, SIGTERM, SIGHUP),
                                           testing::Values(Phase::dialogue, Phase::painting,
                                                           Phase::animation)),
                          [](const testing::TestParamInfo<std::tuple<int, Phase>>& info) {
@@ -105,6 +108,95 @@ TEST_P(XServerEnds, TheRunEndsWithOneLineAndTheTerminalAsItWas) {
 INSTANTIATE_TEST_SUITE_P(Reliability, XServerEnds,
                          testing::Values(Phase::dialogue, Phase::painting, Phase::animation),
                          [](const auto& info) { return std::string(phase_name(info.param)); });
+
+// --- the terminal the window was started from: one keyboard, and job control ---
+
+class WindowAndTerminal : public WindowFault, public testing::Test {
+ protected:
+  Launch launch(Start start, int input_fd = -1) const {
+    return Launch{start, input_fd, window_environment(x_.display())};
+  }
+};
+
+TEST_F(WindowAndTerminal, KeysTypedInTheTerminalEndTheRunUnechoedAndNothingIsLeftForTheShell) {
+  ASSERT_TRUE(x_.running()) << "Xvfb did not start";
+  TerminalChild child(lavalamp, 100, 40, launch(Start::session_leader));
+  reach(child, Phase::animation);
+  EXPECT_TRUE(modes_are_raw(child.modes())) << "the terminal's keys are not read";
+  child.type("q echo LEAK\n");
+  const auto ending = child.wait_exit(patience);
+  ASSERT_TRUE(ending) << "a key typed in the terminal did not end the run" << transcript(child);
+  EXPECT_TRUE(ending->exited && ending->status == 0) << describe(*ending) << transcript(child);
+  EXPECT_EQ(child.screen().find("LEAK"), std::string::npos) << "echoed" << transcript(child);
+  EXPECT_NE(child.screen().rfind(farewell_start), std::string::npos) << transcript(child);
+  EXPECT_EQ(child.typed_ahead(), "");
+  EXPECT_FALSE(x_.shows_window(window_title));
+  expect_terminal_untouched(child);
+}
+
+TEST_F(WindowAndTerminal, CtrlZInTheTerminalStopsWithTheWindowKeptAndFgGoesOn) {
+  ASSERT_TRUE(x_.running()) << "Xvfb did not start";
+  TerminalChild child(lavalamp, 100, 40, launch(Start::foreground_job));
+  reach(child, Phase::animation);
+  child.type("\x1a");
+  ASSERT_EQ(child.wait_stopped(patience), SIGTSTP) << transcript(child);
+  EXPECT_TRUE(modes_equal(child.modes(), child.modes_at_start())) << "the terminal not given back";
+  EXPECT_TRUE(x_.shows_window(window_title)) << "the window went with the stop";
+  child.continue_in_foreground();
+  child.pump(500ms);
+  EXPECT_TRUE(modes_are_raw(child.modes())) << "the terminal's keys not taken again";
+  child.type("q");
+  const auto ending = child.wait_exit(patience);
+  ASSERT_TRUE(ending) << "a key did not end the run after fg" << transcript(child);
+  EXPECT_TRUE(ending->exited && ending->status == 0) << describe(*ending) << transcript(child);
+  EXPECT_FALSE(x_.shows_window(window_title));
+  expect_terminal_untouched(child);
+}
+
+TEST_F(WindowAndTerminal, WithPipedAnswersASignalLeavesThePromptOnALineOfItsOwn) {
+  ASSERT_TRUE(x_.running()) << "Xvfb did not start";
+  Pipe answers;
+  ASSERT_EQ(::write(answers.write_end(), "2000\n9\n", 8), 8);
+  answers.close_write_end();
+  TerminalChild child(lavalamp, 100, 40, launch(Start::session_leader, answers.read_end()));
+  ASSERT_TRUE(wait_for_window(child, true)) << "no window" << transcript(child);
+  child.send_signal(SIGTERM);
+  const auto ending = child.wait_exit(patience);
+  ASSERT_TRUE(ending) << transcript(child);
+  EXPECT_TRUE(ending->exited && ending->status == 128 + SIGTERM) << describe(*ending);
+  // Nothing echoed the answers: the line after the prompt is ended for the shell.
+  EXPECT_TRUE(child.screen().ends_with("Bandwidth? \r\n")) << transcript(child);
+  expect_terminal_untouched(child);
+}
+
+TEST_F(WindowAndTerminal, TheWindowsTitleSaysHowThePaintingGoesThenThePlainTitle) {
+  ASSERT_TRUE(x_.running()) << "Xvfb did not start";
+  TerminalChild child(lavalamp, 100, 40, launch(Start::session_leader));
+  ASSERT_TRUE(child.wait_for("How many points? ", patience)) << transcript(child);
+  child.type("1000\n9\n");
+  ASSERT_TRUE(wait_for_window(child, true)) << "no window" << transcript(child);
+  const std::string progress = window_title + " \u2014 painting row ";
+  std::vector<int> rows;
+  std::string title;
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  // The window shows before its first frame, with the plain title: the progress follows.
+  while (((title = x_.window_title(window_title)) != window_title || rows.empty()) &&
+         std::chrono::steady_clock::now() < deadline) {
+    if (title.starts_with(progress)) {
+      const int row = std::stoi(title.substr(progress.size()));
+      EXPECT_EQ(title.substr(progress.size()), std::to_string(row) + " of 199");
+      rows.push_back(row);
+    }
+    child.pump(100ms);
+  }
+  EXPECT_EQ(title, window_title) << "the plain title never came";
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end()));
+  EXPECT_TRUE(x_.press_key(window_title, "Escape"));
+  const auto ending = child.wait_exit(patience);
+  ASSERT_TRUE(ending) << transcript(child);
+  EXPECT_TRUE(ending->exited && ending->status == 0) << describe(*ending);
+}
 
 TEST(OutputThatIsNoTerminal, WithTheWindowAPipeClosedEarlyEndsTheRunNonzeroAtTheFarewell) {
   VirtualXServer x;

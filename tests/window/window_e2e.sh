@@ -5,8 +5,9 @@
 #   on SDL's OpenGL renderer (what a desktop with a GPU gets; on Xvfb SDL's own software renderer
 #   is chosen): the window opens at its default size, shows the emulated screen widened and
 #   scaled (compared pixel for pixel with the field the program paints for the same answers and
-#   seed), the palette moves, host keys stay in the window, a resize letterboxes, Esc ends the
-#   run with the farewell and exit status 0;
+#   seed), the palette moves, F11 and Alt+Enter cover the display and give it back with the
+#   picture fitted to the window each time, host keys stay in the window, a resize letterboxes,
+#   Esc ends the run with the farewell and exit status 0;
 # - the close button (WM_DELETE_WINDOW): the farewell and exit status 0;
 # - Ctrl-C (SIGINT) in the terminal: the window closes, exit status 130;
 # - the X server going away: one line on standard error, exit status 1, no hang.
@@ -99,6 +100,8 @@ geometry() {
   win_x=$X win_y=$Y win_w=$WIDTH win_h=$HEIGHT
 }
 
+geometry_is() { geometry; [ "$win_w x $win_h at $win_x,$win_y" = "$1" ]; }
+
 screenshot() { import -window root -depth 8 "ppm:$work/$1.ppm"; }
 
 # The picture check, tried a few times while the field may still be being painted.
@@ -145,15 +148,25 @@ key_case() {
   start_app "$@"
   geometry
   [ "$win_w x $win_h" = "1280 x 960" ] || fail "default size $win_w x $win_h, expected 1280 x 960"
+  win_x0=$win_x win_y0=$win_y
   check_picture default
   sleep 0.5
   screenshot later
   "$check" moving "$work/default.ppm" "$work/later.ppm" "$win_x" "$win_y" "$win_w" "$win_h" ||
     fail "the picture does not move"
+  # Fullscreen without a window manager: the window covers the display by hand and is put back,
+  # and after each toggle the picture is laid out for the size the window really has.
+  xdotool key --window "$window" F11
+  wait_until 5 "the window to cover the display" geometry_is "1920 x 1080 at 0,0"
+  check_picture fullscreen
+  xdotool key --window "$window" alt+Return
+  wait_until 5 "the window to come back" geometry_is "1280 x 960 at $win_x0,$win_y0"
+  check_picture windowed
   # The window's own keys do not reach the program: it keeps running.
-  xdotool key --window "$window" F11 alt+Return alt+Return F11
+  xdotool key --window "$window" alt+Return F11
   sleep 0.5
   app_running || fail "a host key ended the run"
+  geometry_is "1280 x 960 at $win_x0,$win_y0" || fail "two toggles left $win_w x $win_h at $win_x,$win_y"
   # Ctrl+F5 saves the emulated frame at 5 x 6, under the next free number, and says so.
   rm -f "$work"/lavalamp-*.png
   touch "$work/lavalamp-0001.png"

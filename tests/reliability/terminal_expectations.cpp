@@ -1,0 +1,38 @@
+#include "terminal_expectations.h"
+
+#include <gtest/gtest.h>
+
+namespace reliability {
+
+using namespace std::chrono_literals;
+
+void start_picture(TerminalChild& child, const char* points, const char* bandwidth) {
+  ASSERT_TRUE(child.wait_for("How many points? ", 20s)) << transcript(child);
+  child.type(std::string(points) + "\n" + bandwidth + "\n");
+  ASSERT_TRUE(child.wait_for(enter_alternate_screen, 20s)) << transcript(child);
+}
+
+void expect_terminal_given_back(const TerminalChild& child) {
+  EXPECT_TRUE(modes_equal(child.modes(), child.modes_at_start())) << "termios not restored";
+  const std::string& screen = child.screen();
+  const std::size_t entered = screen.rfind(enter_alternate_screen);
+  if (entered == std::string::npos) return;
+  const std::string_view after = std::string_view(screen).substr(entered);
+  EXPECT_NE(after.find(show_cursor), std::string_view::npos) << "cursor left hidden";
+  EXPECT_NE(after.find(wrap_on), std::string_view::npos) << "wrap left off";
+  EXPECT_NE(after.find(reset_colours), std::string_view::npos) << "colours left set";
+  EXPECT_NE(after.find(leave_alternate_screen), std::string_view::npos)
+      << "alternate screen not left";
+  const std::size_t pushed = screen.rfind(push_title);
+  const std::size_t popped = screen.rfind(pop_title);
+  EXPECT_TRUE(pushed == std::string::npos ||
+              (popped != std::string::npos && popped > pushed &&
+               screen.find(set_title, popped) == std::string::npos))
+      << "the terminal's title not put back";
+}
+
+bool modes_are_raw(const termios& modes) {
+  return (modes.c_lflag & (ICANON | ECHO)) == 0;
+}
+
+}  // namespace reliability

@@ -1,0 +1,34 @@
+// What a run in a pseudo-terminal must leave behind, and the sequences to look for.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "child_process.h"
+
+namespace reliability {
+
+inline constexpr std::string_view enter_alternate_screen = "\x1b[?1049h";
+inline constexpr std::string_view leave_alternate_screen = "\x1b[?1049l";
+inline constexpr std::string_view show_cursor = "\x1b[?25h";
+inline constexpr std::string_view wrap_on = "\x1b[?7h";
+inline constexpr std::string_view reset_colours = "\x1b[0m";
+inline constexpr std::string_view clear_screen = "\x1b[2J";
+inline constexpr std::string_view push_title = "\x1b[22;0t";
+inline constexpr std::string_view pop_title = "\x1b[23;0t";
+inline constexpr std::string_view set_title = "\x1b]2;";
+inline constexpr std::string_view upper_half_block = "\xe2\x96\x80";
+inline constexpr std::string_view farewell_start = "Lava lamp-ish attempt";
+
+// Answers the dialogue; waits for the graphics screen.
+void start_picture(TerminalChild& child, const char* points, const char* bandwidth = "9");
+
+// The terminal as a shell gets it back: its modes as at the start and, when the graphics screen
+// was entered, after the last entry the cursor shown, wrap on, colours reset, the normal screen
+// back and the window's title popped.
+void expect_terminal_given_back(const TerminalChild& child);
+
+// Whether the terminal's modes are those of a picture being shown: keys one at a time, unechoed.
+bool modes_are_raw(const termios& modes);
+
+}  // namespace reliability
