@@ -133,7 +133,8 @@ TerminalChild::TerminalChild(const std::string& program, int columns, int rows,
                             const_cast<char*>(control_fd.c_str()),
                             const_cast<char*>(report_fd.c_str()),
                             const_cast<char*>(input_fd.c_str()),
-                            const_cast<char*>(program.c_str()), nullptr};
+                            const_cast<char*>(program.c_str()),
+                            nullptr};
       execve(job_shell.c_str(), argv, env.pointers.data());
       _exit(127);
     }

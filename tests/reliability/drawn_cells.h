@@ -1,6 +1,6 @@
 // Where a stretch of terminal output puts characters: just enough of a terminal (cursor
-// addressing, SGR, private modes and titles skipped, one cell per UTF-8 character) to see which cells
-// a picture covers.
+// addressing, SGR, private modes and titles skipped, one cell per UTF-8 character) to see which
+// cells a picture covers.
 #pragma once
 
 #include <string_view>

@@ -31,7 +31,8 @@ Launch job(Start start, int input_fd = -1) {
 std::string_view since_last_entry(const TerminalChild& child) {
   const std::string& screen = child.screen();
   const std::size_t entered = screen.rfind(enter_alternate_screen);
-  return entered == std::string::npos ? std::string_view() : std::string_view(screen).substr(entered);
+  return entered == std::string::npos ? std::string_view()
+                                      : std::string_view(screen).substr(entered);
 }
 
 // The job stopped by `signal_number` with the terminal as the shell gave it, and nothing drawn
@@ -96,8 +97,8 @@ TEST_P(CtrlZ, GivesTheTerminalBackStopsAndRedrawsTheWholePictureOnFg) {
   expect_picture_back(child, picture);
   if (GetParam() == Phase::painting) {
     // The painting goes on to its end; the key waits for the first key test.
-    ASSERT_TRUE(child.wait_for(std::string(set_title) + "Attempt at a Lava Lamp Simulation\a",
-                               60s, child.screen().rfind(enter_alternate_screen)))
+    ASSERT_TRUE(child.wait_for(std::string(set_title) + "Attempt at a Lava Lamp Simulation\a", 60s,
+                               child.screen().rfind(enter_alternate_screen)))
         << transcript(child);
   }
   expect_key_ends_the_run(child);

@@ -111,9 +111,9 @@ INSTANTIATE_TEST_SUITE_P(TerminalEnd, WithoutAControllingTerminal, testing::Valu
 
 struct TypedAheadCase {
   const char* name;
-  const char* points;         // nullptr: the typing goes to the first prompt
-  const char* typed;          // at the first prompt, or during the animation
-  int signal_number;          // sent after the typing; 0: none
+  const char* points;  // nullptr: the typing goes to the first prompt
+  const char* typed;   // at the first prompt, or during the animation
+  int signal_number;   // sent after the typing; 0: none
   int exit_status;
 };
 
@@ -154,10 +154,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct PromptCase {
   const char* name;
-  bool answers_piped;         // the answers from a pipe: nothing echoed ends the prompt's line
+  bool answers_piped;  // the answers from a pipe: nothing echoed ends the prompt's line
   const char* points;
   const char* typed_at_first_prompt;  // instead of the answers, then the signal
-  int signal_number;          // 0: a key ends the run
+  int signal_number;                  // 0: a key ends the run
   std::string_view expected_end;
 };
 
@@ -166,9 +166,9 @@ class ShellPrompt : public testing::TestWithParam<PromptCase> {};
 TEST_P(ShellPrompt, StartsOnALineOfItsOwnWithoutAnEmptyLineBefore) {
   const PromptCase& c = GetParam();
   Answers answers(std::string(c.points) + "\n9\n");
-  TerminalChild child(lavalamp, 100, 40,
-                      Launch{Start::session_leader, c.answers_piped ? answers.fd() : -1,
-                             terminal_environment()});
+  TerminalChild child(
+      lavalamp, 100, 40,
+      Launch{Start::session_leader, c.answers_piped ? answers.fd() : -1, terminal_environment()});
   if (c.typed_at_first_prompt) {
     ASSERT_TRUE(child.wait_for("How many points? ", patience)) << transcript(child);
     child.type(c.typed_at_first_prompt);
@@ -219,7 +219,8 @@ TEST(TerminalTitle, SaysHowThePaintingGoesThenThePlainTitleAndIsPutBackAtTheEnd)
   const std::size_t pushed = screen.find(push_title);
   ASSERT_NE(pushed, std::string::npos);
   // Every title between the push and the plain one tells a row of the painting, in order.
-  const std::string progress = std::string(set_title) + "Attempt at a Lava Lamp Simulation - painting row ";
+  const std::string progress =
+      std::string(set_title) + "Attempt at a Lava Lamp Simulation - painting row ";
   std::vector<int> rows;
   for (std::size_t at = screen.find(progress, pushed); at != std::string::npos;
        at = screen.find(progress, at + 1)) {

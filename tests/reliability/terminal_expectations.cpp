@@ -25,9 +25,8 @@ void expect_terminal_given_back(const TerminalChild& child) {
       << "alternate screen not left";
   const std::size_t pushed = screen.rfind(push_title);
   const std::size_t popped = screen.rfind(pop_title);
-  EXPECT_TRUE(pushed == std::string::npos ||
-              (popped != std::string::npos && popped > pushed &&
-               screen.find(set_title, popped) == std::string::npos))
+  EXPECT_TRUE(pushed == std::string::npos || (popped != std::string::npos && popped > pushed &&
+                                              screen.find(set_title, popped) == std::string::npos))
       << "the terminal's title not put back";
 }
 

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
-#include <algorithm>
 
 #include "child_process.h"
 #include "terminal_expectations.h"

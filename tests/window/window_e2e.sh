@@ -130,6 +130,8 @@ expect_exit() {
 expect_farewell() {
   # The farewell follows the dialogue (no terminal here, so nothing clears the screen).
   grep -q "Bandwidth? Lava lamp-ish attempt" "$work/out" || fail "no farewell after the dialogue"
+  # Into a pipe exactly as the program wrote it: no line break after the farewell's last line.
+  [ "$(tail -c 9 "$work/out")" = " project." ] || fail "the output does not end with the farewell"
   window_shown && fail "the window is still open"
   return 0
 }
