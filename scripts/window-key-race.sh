@@ -61,7 +61,10 @@ for ((run = 1; run <= runs; run++)); do
   status=0
   wait "$app_pid" || status=$?
   app_pid=""
-  [ -z "$window" ] && continue
+  if [ -z "$window" ]; then
+    echo "run $run: no window: $(head -c 300 "$work/err")"
+    continue
+  fi
   if [ "$status" != 0 ] || [ -s "$work/err" ]; then
     app_failures=$((app_failures + 1))
     echo "run $run ($key, delay $delay ms): lavalamp exit status $status: $(head -c 300 "$work/err")"
@@ -74,5 +77,5 @@ done
 
 tried=$((runs - no_window))
 echo "runs with a window: $tried of $runs; lavalamp failed: $app_failures; the sender failed: $sender_failures"
-[ "$no_window" = 0 ] || echo "($no_window runs got no window: the X server refused the connection)"
+[ "$no_window" = 0 ] || echo "($no_window runs got no window; Xvfb refuses a connection now and then when many come and go)"
 [ "$app_failures" = 0 ] && [ "$sender_failures" = 0 ] && [ "$tried" -ge $((runs * 9 / 10)) ]
