@@ -54,7 +54,9 @@ bool TerminalKeys::take(bool raw_output) {
   if (!controlling_) modes.c_lflag &= ~static_cast<tcflag_t>(ISIG);
   modes.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
   if (raw_output) modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  modes.c_cc[VMIN] = 1;
+  // A read never waits: what poll saw may be gone by the time of the read. Ctrl-Z flushes the
+  // terminal's input as it signals, and a poll meanwhile may see a byte that is no longer there.
+  modes.c_cc[VMIN] = 0;
   modes.c_cc[VTIME] = 0;
   tcsetattr(fd_, TCSANOW, &modes);
   return true;
