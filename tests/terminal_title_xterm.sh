@@ -43,16 +43,24 @@ run_case() {
   case_name=$1
   local ending=$2
   # The answers from a file; the keys from the xterm, the controlling terminal. The xterm stays
-  # open afterwards, for its title to be seen.
-  xterm -T "$own_title" -geometry 100x40 -e sh -c \
-    "LAVALAMP_DISPLAY=terminal '$lavalamp' <'$work/answers' & echo \$! >'$work/pid'; wait; sleep 60" \
-    2>/dev/null &
-  term_pid=$!
+  # open afterwards, for its title to be seen. Xvfb refuses a connection now and then when many
+  # come and go at once (the rest of the suite): an xterm that could not connect is started again.
   window=""
-  for _ in $(seq 200); do
-    window=$(xdotool search --onlyvisible --name "^($own_title|$plain)" 2>/dev/null | head -1) || true
+  for _attempt in 1 2 3; do
+    xterm -T "$own_title" -geometry 100x40 -e sh -c \
+      "LAVALAMP_DISPLAY=terminal '$lavalamp' <'$work/answers' & echo \$! >'$work/pid'; wait; sleep 60" \
+      2>/dev/null &
+    term_pid=$!
+    for _ in $(seq 300); do
+      window=$(xdotool search --onlyvisible --name "^($own_title|$plain)" 2>/dev/null | head -1) || true
+      [ -n "$window" ] && break
+      kill -0 "$term_pid" 2>/dev/null || break
+      sleep 0.1
+    done
     [ -n "$window" ] && break
-    sleep 0.05
+    kill "$term_pid" 2>/dev/null || true
+    wait "$term_pid" 2>/dev/null || true
+    term_pid=""
   done
   [ -n "$window" ] || fail "no xterm"
   wait_title "^$plain - painting row [0-9]+ of 199\$"
