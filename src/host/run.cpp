@@ -11,11 +11,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "host/end_of_run.h"
 #include "host/mode_handshake.h"
 #include "host/painting_progress.h"
 #include "host/program_thread.h"
 #include "host/signals.h"
-#include "host/terminal/terminal_keys.h"
 #include "sim/blob_field.h"
 #include "sim/program.h"
 
@@ -30,8 +30,10 @@ std::string progress_of(pc::Machine& machine, const pc::Frame& frame) {
   return "painting row " + std::to_string(row) + " of " + std::to_string(sim::field_rows);
 }
 
-// The console of the run in progress, for the ends of the process that reach no object.
+// The console of the run in progress, and what puts the terminal back, for the ends of the
+// process that reach no object.
 const pc::ConsoleDevice* running_console = nullptr;
+void (*terminal_release)() = nullptr;
 
 // Ends the line the console left open on the terminal, unless the job is in the background: the
 // shell has the terminal then, its prompt drawn, and the line is not this job's.
@@ -46,7 +48,7 @@ void end_the_shells_line() {
 // and its prompt on a line of its own. The program writes no line break after its last line:
 // DOS's command interpreter began a new line before its prompt, and so this does.
 void hand_terminal_to_shell() {
-  TerminalKeys::discard_typed_ahead();
+  if (terminal_release) terminal_release();
   end_the_shells_line();
 }
 
@@ -317,9 +319,12 @@ class LockstepRun final : private pc::DisplayHost {
 
 }  // namespace
 
+void set_terminal_release(void (*release)()) {
+  terminal_release = release;
+}
+
 void end_run_abruptly(std::string_view line) {
-  TerminalKeys::give_back_now();
-  end_the_shells_line();
+  hand_terminal_to_shell();
   [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
   ::_exit(1);
 }

@@ -4,7 +4,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "host/front_end.h"
 #include "pc/machine.h"
@@ -35,10 +34,5 @@ using OpenFrontEnd = std::function<std::unique_ptr<FrontEnd>(std::string& why)>;
 //
 // With no front end to be had, says why on standard error and gives 1.
 int run(pc::Machine& machine, const OpenFrontEnd& open);
-
-// Ends the process at once with status 1, from where no ordinary end can be reached (a handler
-// of Xlib's, which may neither return nor call into Xlib again): the terminal's keys given back
-// as at any end, the shell's line ended, and `line`, a whole line, on standard error.
-[[noreturn]] void end_run_abruptly(std::string_view line);
 
 }  // namespace host

@@ -120,7 +120,10 @@ class Recorder final : public host::FrontEnd {
   Recorder(const pc::ScriptedConsole& console, int steps, Recording& recording)
       : console_(console), steps_(steps), recording_(recording) {}
 
-  void enter_graphics() override { recording_.dialogue = console_.output(); }
+  bool enter_graphics() override {
+    recording_.dialogue = console_.output();
+    return true;
+  }
   void leave_graphics(host::Handover why) override {
     if (why == host::Handover::text_mode) recording_.farewell_from = console_.output().size();
   }

@@ -6,8 +6,9 @@
 
 namespace host {
 
-void PageFrontEnd::enter_graphics() {
+bool PageFrontEnd::enter_graphics() {
   page::enter_graphics(machine_.calendar_second_read().value_or(-1));
+  return true;
 }
 
 void PageFrontEnd::leave_graphics(Handover why) {

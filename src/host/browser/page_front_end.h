@@ -17,7 +17,7 @@ class PageFrontEnd final : public FrontEnd {
   // `machine` tells which calendar second the program read, for the page's link to this lamp.
   explicit PageFrontEnd(const pc::Machine& machine) : machine_(machine) {}
 
-  void enter_graphics() override;
+  bool enter_graphics() override;
   void leave_graphics(Handover why) override;
   void present(const pc::Frame& frame) override;
   // At a retrace, every retrace: the page draws the latest at its own rate. While the field is

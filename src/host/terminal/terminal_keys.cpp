@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "host/end_of_run.h"
 #include "host/terminal/key_decoder.h"
 
 namespace host {
@@ -30,11 +31,15 @@ TerminalKeys::TerminalKeys() {
   if (fd_ < 0) return;
   controlling_ = tcgetsid(fd_) == getsid(0);
   process_keys = this;
+  set_terminal_release(&TerminalKeys::give_back_at_end);
 }
 
 TerminalKeys::~TerminalKeys() {
   give_back();
-  if (process_keys == this) process_keys = nullptr;
+  if (process_keys == this) {
+    process_keys = nullptr;
+    set_terminal_release(nullptr);
+  }
   if (opened_) ::close(fd_);
 }
 
@@ -80,14 +85,10 @@ void TerminalKeys::read(const KeySink& keys) {
     keys(key);
 }
 
-void TerminalKeys::discard_typed_ahead() {
-  if (process_keys && !process_keys->in_background()) tcflush(process_keys->fd_, TCIFLUSH);
-}
-
-void TerminalKeys::give_back_now() {
+void TerminalKeys::give_back_at_end() {
   if (!process_keys) return;
   process_keys->give_back();
-  discard_typed_ahead();
+  if (!process_keys->in_background()) tcflush(process_keys->fd_, TCIFLUSH);
 }
 
 }  // namespace host

@@ -35,14 +35,12 @@ class TerminalKeys {
   // Passes on every key that waits, without blocking.
   void read(const KeySink& keys);
 
-  // At the end of the process: what was typed and never read is dropped, so that the shell does
-  // not run it.
-  static void discard_typed_ahead();
-  // For an end that reaches no object (a handler of Xlib's that may not return): the modes put
-  // back and what was typed ahead dropped, with plain system calls alone.
-  static void give_back_now();
-
  private:
+  // At every end of the process (host/end_of_run.h), for an end that reaches no object too: the
+  // modes put back, and what was typed and never read dropped so that the shell does not run it.
+  // Plain system calls alone.
+  static void give_back_at_end();
+
   bool in_background() const;
 
   int fd_ = -1;

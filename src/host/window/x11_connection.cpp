@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/run.h"
+#include "host/end_of_run.h"
 
 namespace host {
 namespace {
