@@ -18,11 +18,16 @@ HostSignals::HostSignals() {
   std::signal(SIGPIPE, SIG_IGN);
   // Blocked in every thread, so each one waits in the signal file descriptor. A signal the
   // process inherited as ignored (a job started with `nohup`, or in the background by a shell
-  // without job control) is discarded by the kernel and never arrives there. SIGTTIN and SIGTTOU
-  // stay as they are: a background job that reads or sets the terminal is stopped by the kernel.
+  // without job control) stays ignored: a blocked signal would be queued even so, so it is left
+  // out. SIGTTIN and SIGTTOU stay as they are: a background job that reads or sets the terminal
+  // is stopped by the kernel.
   sigset_t set;
   sigemptyset(&set);
-  for (const int signal_number : taken_signals) sigaddset(&set, signal_number);
+  for (const int signal_number : taken_signals) {
+    struct sigaction inherited {};
+    sigaction(signal_number, nullptr, &inherited);
+    if (inherited.sa_handler != SIG_IGN) sigaddset(&set, signal_number);
+  }
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   fd_ = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
 }

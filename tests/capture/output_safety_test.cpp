@@ -316,7 +316,26 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringARun,
                                            SignalCase{"hang_up_while_painting", SIGHUP, false},
                                            SignalCase{"interrupt_while_writing", SIGINT, true},
                                            SignalCase{"terminate_while_writing", SIGTERM, true},
-                                           SignalCase{"hang_up_while_writing", SIGHUP, true}),
+                                           SignalCase{"hang_up_while_writing", SIGHUP, true},
+                                           SignalCase{"quit_while_writing", SIGQUIT, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Started as `nohup` starts a command, the tool keeps the hang-up ignored and finishes its work.
+TEST(SignalIgnoredAtStart, StaysIgnored) {
+  const std::string folder = make_folder("ignored");
+  const std::string path = folder + "/lamp.gif";
+  testing_capture::RunningTool tool({"--points", "10", "--bandwidth", "8", "--time", "1", "--steps",
+                                     "600", "--scale", "2", "--gif", path},
+                                    {SIGHUP});
+  bool begun = false;
+  for (int tries = 0; tries < 2000 && !begun; ++tries) {
+    begun = !snapshot(folder).empty();
+    if (!begun) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(begun) << tool.err();
+  tool.send_signal(SIGHUP);
+  EXPECT_EQ(tool.wait_exit(60), 0) << tool.err();
+  EXPECT_TRUE(testing_capture::file_exists(path));
+}
 
 }  // namespace

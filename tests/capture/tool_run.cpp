@@ -90,7 +90,7 @@ ToolRun run_capture_tool(const std::vector<std::string>& arguments) {
   return run;
 }
 
-RunningTool::RunningTool(const std::vector<std::string>& arguments)
+RunningTool::RunningTool(const std::vector<std::string>& arguments, const std::vector<int>& ignored)
     : out_path_(scratch_path("running.out")), err_path_(scratch_path("running.err")) {
   std::vector<std::string> words = {LAVALAMP_CAPTURE_PATH};
   words.insert(words.end(), arguments.begin(), arguments.end());
@@ -104,7 +104,15 @@ RunningTool::RunningTool(const std::vector<std::string>& arguments)
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path_.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  // An ignored signal stays ignored across exec; ignored here for as long as the spawn takes.
+  std::vector<struct sigaction> saved(ignored.size());
+  for (std::size_t i = 0; i < ignored.size(); ++i) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(ignored[i], &ignore, &saved[i]);
+  }
   if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+  for (std::size_t i = 0; i < ignored.size(); ++i) sigaction(ignored[i], &saved[i], nullptr);
   posix_spawn_file_actions_destroy(&actions);
 }
 

@@ -21,7 +21,9 @@ ToolRun run_capture_tool(const std::vector<std::string>& arguments);
 // to files in the test's folder. Killed at the end if it still runs.
 class RunningTool {
  public:
-  explicit RunningTool(const std::vector<std::string>& arguments);
+  // `ignored`: signals the tool starts with ignored, as `nohup` starts a command.
+  explicit RunningTool(const std::vector<std::string>& arguments,
+                       const std::vector<int>& ignored = {});
   ~RunningTool();
   RunningTool(const RunningTool&) = delete;
   RunningTool& operator=(const RunningTool&) = delete;

@@ -32,7 +32,8 @@ void SignalEnding::watch() {
     if (::poll(fds, 2, -1) < 0) continue;
     if (fds[1].revents != 0) return;
     const int signal_number = signals_.take();
-    if (signal_number == 0 || signal_number == SIGWINCH) continue;
+    if (signal_number == SIGTSTP) stop_job(signal_number);  // Ctrl-Z: stopped, then continued
+    if (!ends_the_run(signal_number)) continue;
     mutex_.lock();  // held to the end: nothing else runs under hold() any more
     clean_up_();
     std::_Exit(exit_status_for_signal(signal_number));
