@@ -1,5 +1,7 @@
 #include "host/terminal/terminal_session.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -16,13 +18,26 @@ constexpr std::string_view enter_sequence =
     "\x1b[0m\x1b[2J";
 constexpr std::string_view leave_sequence = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l\x1b[23;0t";
 constexpr std::string_view clear_sequence = "\x1b[H\x1b[2J";
+// How long a write waits for the terminal to take more before it tries again.
+constexpr int room_wait_ms = 20;
 
 }  // namespace
 
-TerminalSession::TerminalSession(int output_fd) : output_fd_(output_fd) {}
+TerminalSession::TerminalSession(int output_fd) : output_fd_(output_fd) {
+  // A description of the terminal of its own, whose writes never wait: the shell shares the one
+  // of standard output, so that one is left as it is.
+  if (const char* name = ttyname(output_fd)) {
+    const int own = ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (own >= 0) {
+      output_fd_ = own;
+      owned_fd_ = true;
+    }
+  }
+}
 
 TerminalSession::~TerminalSession() {
   if (in_graphics_) leave_graphics(false);
+  if (owned_fd_) ::close(output_fd_);
 }
 
 void TerminalSession::enter_graphics() {
@@ -72,12 +87,20 @@ bool TerminalSession::size(int& columns, int& rows, CellShape& shape) const {
   return true;
 }
 
+// A terminal that is behind is waited for, and looked at again every so often: a signal key
+// (Ctrl-C, Ctrl-Z) flushes a pseudo-terminal's output as it signals, and the kernel may then never
+// wake a writer that waits for room, which would hold the run for good with the signal unserved.
 bool TerminalSession::write(std::string_view bytes) const {
   while (!bytes.empty()) {
     const ssize_t n = ::write(output_fd_, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd room{output_fd_, POLLOUT, 0};
+      poll(&room, 1, room_wait_ms);
+    } else if (!(n < 0 && errno == EINTR)) {
+      return false;
+    }
   }
   return true;
 }

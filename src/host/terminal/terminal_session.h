@@ -12,6 +12,7 @@ namespace host {
 
 class TerminalSession {
  public:
+  // Draws on the terminal of output_fd, through a description of that terminal of its own.
   explicit TerminalSession(int output_fd);
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
@@ -39,6 +40,7 @@ class TerminalSession {
   void write_title() const;
 
   int output_fd_;
+  bool owned_fd_ = false;  // opened here, without waiting on writes
   bool in_graphics_ = false;
   std::string title_;
 };
