@@ -38,7 +38,7 @@ cleanup() { t kill-server 2>/dev/null || true; }
 trap cleanup EXIT
 wait_for() {
   for _ in $(seq 200); do
-    t capture-pane -p -t measure | grep -q -- "$1" && return 0
+    t capture-pane -p -t measure | grep -- "$1" >/dev/null && return 0
     sleep 0.1
   done
   echo "timed out waiting for: $1" >&2

@@ -14,7 +14,7 @@ t() { tmux -L "$socket" "$@"; }
 # Waits up to 20 s for a pattern in the pane.
 wait_for() {
   for _ in $(seq 200); do
-    t capture-pane -p -t e2e | grep -q -- "$1" && return 0
+    t capture-pane -p -t e2e | grep -- "$1" >/dev/null && return 0
     sleep 0.1
   done
   echo "timed out waiting for: $1"; t capture-pane -p -t e2e | head -20; return 1
@@ -45,7 +45,7 @@ run_case() {
   if [ "$ending" = key ]; then
     # The screen was cleared: the farewell stands at the top, the dialogue is gone.
     [ "$(echo "$pane" | head -1)" = "Lava lamp-ish attempt" ] || { echo "$name: farewell not at the top"; echo "$pane" | head; return 1; }
-    echo "$pane" | grep -q "How many points" && { echo "$name: dialogue still on screen"; return 1; }
+    echo "$pane" | grep "How many points" >/dev/null && { echo "$name: dialogue still on screen"; return 1; }
   fi
   echo "$name: ok"
 }

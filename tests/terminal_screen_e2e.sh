@@ -16,7 +16,7 @@ pane() { t capture-pane -p -J -t screen | sed -e 's/[[:space:]]*$//'; }
 # Waits up to 20 s for a line in the pane.
 wait_for() {
   for _ in $(seq 200); do
-    pane | grep -qF -- "$1" && return 0
+    pane | grep -F -- "$1" >/dev/null && return 0
     sleep 0.1
   done
   echo "timed out waiting for: $1"; pane | head -20; return 1
@@ -111,11 +111,11 @@ t send-keys -t screen "1" Enter
 wait_for "Bandwidth?"
 t send-keys -t screen "9" Enter
 for _ in $(seq 100); do
-  t capture-pane -p -e -t screen | grep -q $'\e\\[48;2;' && break
+  t capture-pane -p -e -t screen | grep $'\e\\[48;2;' >/dev/null && break
   sleep 0.1
 done
-t capture-pane -p -e -t screen | grep -q $'\e\\[48;2;' || { echo "C locale: no picture"; exit 1; }
-if pane | grep -q '[^[:space:]]'; then
+t capture-pane -p -e -t screen | grep $'\e\\[48;2;' >/dev/null || { echo "C locale: no picture"; exit 1; }
+if pane | grep '[^[:space:]]' >/dev/null; then
   echo "C locale: characters on the picture"; pane | head -5; exit 1
 fi
 echo "C locale: ok"

@@ -33,7 +33,7 @@ printf '1500\n9\n' >"$work/answers"
 title_of() { xdotool getwindowname "$window" 2>/dev/null; }
 wait_title() {
   for _ in $(seq 600); do
-    title_of | grep -qE -- "$1" && return 0
+    title_of | grep -E -- "$1" >/dev/null && return 0
     sleep 0.05
   done
   fail "the title never matched '$1' (it is '$(title_of)')"

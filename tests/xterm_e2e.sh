@@ -9,7 +9,7 @@ for tool in Xvfb xterm xdotool import fc-list; do
   command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
 done
 [ -x /usr/bin/python3 ] || { echo "/usr/bin/python3 missing"; exit 77; }
-fc-list | grep -q "DejaVu Sans Mono" || { echo "DejaVu Sans Mono missing"; exit 77; }
+fc-list | grep "DejaVu Sans Mono" >/dev/null || { echo "DejaVu Sans Mono missing"; exit 77; }
 
 columns=100
 rows=40
