@@ -124,6 +124,7 @@ class ThreadedRun {
         // Continued after a stop from elsewhere, the terminal in whatever state the shell left
         // it: given back and taken anew. After a stop of this run's own, nothing is shown.
         hide(Handover::stopped);
+        machine_.console().shell_ended_the_line();
       } else if (signal_number == SIGWINCH) {
         next_due_ = 0;  // a new size: a whole picture at once
       }
@@ -135,7 +136,7 @@ class ThreadedRun {
   // present moment: the PC does not make up the time it was stopped.
   void stop() {
     hide(Handover::stopped);
-    stop_job(SIGTSTP);
+    if (stop_job(SIGTSTP)) machine_.console().shell_ended_the_line();
   }
 
   // Takes the display for the program's mode 13h, or stops the job until it can.
@@ -147,7 +148,7 @@ class ThreadedRun {
     }
     // A job in the background that wants the terminal is stopped, as the terminal stops one
     // that sets its modes; fg continues it. A signal that arrives meanwhile is served first.
-    stop_job(SIGTTOU);
+    if (stop_job(SIGTTOU)) machine_.console().shell_ended_the_line();
   }
 
   void hide(Handover why) {

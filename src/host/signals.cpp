@@ -47,10 +47,10 @@ bool ends_the_run(int signal_number) {
          signal_number == SIGHUP;
 }
 
-void stop_job(int signal_number) {
+bool stop_job(int signal_number) {
   struct sigaction current {};
   sigaction(signal_number, nullptr, &current);
-  if (current.sa_handler == SIG_IGN) return;  // whoever started the process wants no stop
+  if (current.sa_handler == SIG_IGN) return false;  // whoever started the process wants no stop
   // Sent to this thread and let through here alone, the signal takes its default action, which
   // stops every thread of the process; the call that lets it through returns once SIGCONT has
   // continued the process. The other threads keep it blocked throughout.
@@ -62,6 +62,7 @@ void stop_job(int signal_number) {
   pthread_kill(pthread_self(), signal_number);
   pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return true;
 }
 
 }  // namespace host

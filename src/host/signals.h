@@ -27,8 +27,8 @@ bool ends_the_run(int signal_number);
 // Stops the whole process as the terminal's job control does (SIGTSTP for Ctrl-Z, SIGTTOU for a
 // background job that wants the terminal), and returns once it is continued. Returns at once
 // where the stop does not apply: the signal ignored, or an orphaned process group, whose stops
-// the kernel discards because no shell is left to continue it.
-void stop_job(int signal_number);
+// the kernel discards because no shell is left to continue it. False when it was ignored.
+bool stop_job(int signal_number);
 
 // The exit status of a run ended by a signal.
 constexpr int exit_status_for_signal(int signal_number) {

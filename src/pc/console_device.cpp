@@ -1,21 +1,44 @@
 #include "pc/console_device.h"
 
+#include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 
 namespace pc {
+namespace {
+
+// Whether a whole line waits at a terminal that edits and echoes lines: it was typed, and
+// echoed, before the read that takes it began.
+bool line_typed_ahead() {
+  termios modes{};
+  if (tcgetattr(STDIN_FILENO, &modes) != 0) return false;
+  if ((modes.c_lflag & (ICANON | ECHO)) != (ICANON | ECHO)) return false;
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  return poll(&input, 1, 0) == 1 && (input.revents & POLLIN);
+}
+
+}  // namespace
 
 std::size_t HostConsole::read(char* buffer, std::size_t size) {
   // At a terminal the line is echoed as it is typed, and the Enter that ends it ends the line.
   const bool echoed = isatty(STDIN_FILENO) == 1;
+  // DOS echoes a line where it reads it, after the prompt. A line typed ahead of the prompt was
+  // echoed by the terminal before it, and the prompt's line stands open: the line is shown again
+  // after the prompt, as line editors show what was typed ahead.
+  const bool show_again = echoed && line_open_ && isatty(STDOUT_FILENO) == 1 && line_typed_ahead();
   if (echoed) reading_ = true;
   ssize_t n;
   do {
     n = ::read(STDIN_FILENO, buffer, size);
   } while (n < 0 && errno == EINTR);
-  if (echoed && n > 0) line_open_ = buffer[n - 1] != '\n';
+  if (show_again && n > 0) {
+    write(1, buffer, static_cast<std::size_t>(n));
+  } else if (echoed && n > 0) {
+    line_open_ = buffer[n - 1] != '\n';
+  }
   reading_ = false;
   return n > 0 ? static_cast<std::size_t>(n) : 0;  // a failing stream reads as its end
 }

@@ -20,6 +20,9 @@ class ConsoleDevice {
   // there, has its cursor at the start of a line: false after a prompt, or while a line is read.
   // True for a console that shows nothing there. Safe from any thread.
   virtual bool at_line_start() const { return true; }
+  // The host's shell wrote to the terminal while this job was stopped: its report of the stop,
+  // its prompt and the command that continued the job, each line ended.
+  virtual void shell_ended_the_line() {}
 };
 
 // The host's file descriptors 0, 1 and 2.
@@ -29,6 +32,7 @@ class HostConsole final : public ConsoleDevice {
   std::size_t write(int handle, const char* bytes, std::size_t size) override;
   bool is_character_device(int handle) const override;
   bool at_line_start() const override;
+  void shell_ended_the_line() override { line_open_ = false; }
 
  private:
   std::atomic<bool> line_open_{false};  // the last byte shown on the terminal was not a line end

@@ -127,6 +127,30 @@ TEST(JobControl, CtrlZInTheDialogueStopsAsBeforeAndCtrlZWorksAgainInTheAnimation
   expect_key_ends_the_run(child);
 }
 
+// Ended by Ctrl-C after fg: the shell's own lines ended the line the dialogue left open, so no
+// line break is added before the shell's prompt.
+void expect_ended_by_ctrl_c_without_an_empty_line(TerminalChild& child) {
+  child.type("\x03");
+  const auto ending = child.wait_exit(patience);
+  ASSERT_TRUE(ending) << "Ctrl-C did not end the run" << transcript(child);
+  EXPECT_TRUE(ending->exited && ending->status == 128 + SIGINT)
+      << describe(*ending) << transcript(child);
+  EXPECT_TRUE(child.screen().ends_with("\x1b[?1049l\x1b[23;0t")) << transcript(child);
+  expect_terminal_given_back(child);
+}
+
+TEST(JobControl, CtrlCAfterFgLeavesNoEmptyLineBeforeThePrompt) {
+  TerminalChild child(lavalamp, 100, 40, job(Start::foreground_job));
+  ASSERT_TRUE(child.wait_for("How many points? ", patience)) << transcript(child);
+  child.type("1 9\n");  // both answers on one line: the second prompt's line stays open
+  ASSERT_TRUE(child.wait_for(enter_alternate_screen, patience)) << transcript(child);
+  child.pump(1500ms);
+  child.type(ctrl_z);
+  expect_stopped_and_given_back(child, SIGTSTP);
+  expect_picture_back(child, CellExtent{});
+  expect_ended_by_ctrl_c_without_an_empty_line(child);
+}
+
 TEST(JobControl, ContinuedInTheBackgroundItWaitsStoppedForTheTerminal) {
   TerminalChild child(lavalamp, 100, 40, job(Start::foreground_job));
   start_picture(child, "1");
@@ -170,6 +194,14 @@ TEST_F(AnsweredInTheBackground, ThePictureWaitsStoppedUntilFg) {
       << "drawn from the background";
   expect_picture_back(child, CellExtent{});
   expect_key_ends_the_run(child);
+}
+
+TEST_F(AnsweredInTheBackground, CtrlCAfterFgLeavesNoEmptyLineBeforeThePrompt) {
+  TerminalChild child(lavalamp, 100, 40, job(Start::background_job, answers_.read_end()));
+  ASSERT_TRUE(child.wait_for("Bandwidth? ", patience)) << transcript(child);
+  ASSERT_EQ(child.wait_stopped(patience), SIGTTOU) << transcript(child);
+  expect_picture_back(child, CellExtent{});
+  expect_ended_by_ctrl_c_without_an_empty_line(child);
 }
 
 TEST_F(AnsweredInTheBackground, KilledWhileWaitingForTheTerminalItEndsAt143) {

@@ -9,7 +9,8 @@
 // CONTROL_FD: 'f' continues the job in the foreground (fg), 'b' in the background (bg). Reports,
 // one line each on REPORT_FD: "job PID", then "stopped SIGNAL", "continued", and last
 // "exited STATUS" or "killed SIGNAL". When the job stops, the shell takes the terminal back, as a
-// shell does, but leaves its modes as the job left them, for the test to see.
+// shell does, but leaves its modes as the job left them, for the test to see; on fg it writes
+// its lines, as a shell does, before it gives the terminal to the job.
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -72,7 +73,13 @@ int main(int argc, char** argv) {
     if (poll(&command, 1, 10) > 0) {
       char c = 0;
       if (::read(control_fd, &c, 1) != 1) c = 0;
-      if (c == 'f') tcsetpgrp(terminal, job);
+      if (c == 'f') {
+        // What a shell shows between a stop and fg: its report of the stop, its prompt, the
+        // command as typed and the job's name, each on a line of its own.
+        const std::string said = "\n[1]+  Stopped\n$ fg\n" + std::string(argv[5]) + "\n";
+        [[maybe_unused]] const ssize_t n = ::write(terminal, said.data(), said.size());
+        tcsetpgrp(terminal, job);
+      }
       if (c == 'f' || c == 'b') kill(-job, SIGCONT);
     }
     int status = 0;

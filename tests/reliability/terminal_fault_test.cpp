@@ -120,6 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"EndOfInputAtTheSecondPrompt", "2\n", "\x04",
                     "the input ended before a bandwidth (-32768 to 32767, not 0) was typed"},
         RefusalCase{"GarbageAtTheSecondPrompt", "2\n", "wide\n",
+                    "'wide' is not a bandwidth (-32768 to 32767, not 0)"},
+        // Echoed by the terminal before the second prompt, shown again after it.
+        RefusalCase{"GarbageTypedAheadOfTheSecondPrompt", "2\nwide\n", nullptr,
                     "'wide' is not a bandwidth (-32768 to 32767, not 0)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
