@@ -228,6 +228,24 @@ TEST(OutputSafety, AFullFileSystemKeepsTheFileAsItWas) {
   EXPECT_EQ(differences(before, snapshot(folder)), "");
 }
 
+// A run that fails leaves both files as they were, also the one whose picture was whole: the
+// small PNG fits where the long GIF does not.
+TEST(OutputSafety, APictureThatCannotBeWrittenKeepsTheOtherFromReplacingItsFile) {
+  const std::string folder = make_folder("full_for_one");
+  SmallTmpfs tmpfs(folder, "size=64k");
+  if (!tmpfs.mounted()) GTEST_SKIP() << "cannot mount a tmpfs: " << tmpfs.why();
+  write_file(folder + "/lamp.png", "an older picture");
+  const FolderSnapshot before = snapshot(folder);
+  const std::string gif = folder + "/lamp.gif";
+  for (const char* png : {"lamp.png", "new.png"}) {
+    const auto run = testing_capture::run_capture_tool(
+        with_answers({"--png", folder + "/" + png, "--gif", gif}));
+    EXPECT_EQ(run.exit_status, 1) << png;
+    EXPECT_EQ(run.err, "lavalamp-capture: cannot write " + gif + ": No space left on device\n");
+    EXPECT_EQ(differences(before, snapshot(folder)), "") << png;
+  }
+}
+
 struct OneFileCase {
   const char* name;
   const char* png;  // in the test's folder

@@ -148,16 +148,15 @@ int main(int argc, char** argv) {
     gif_written = write_gif(*gif, options.gif_path, animation, on_terminal);
   }
 
-  // The pictures replace their files together, once all that could be written is written.
+  // The pictures replace their files together, and only once both are whole: a run that fails
+  // leaves every file as it was (what went to a FIFO or standard output has gone, though).
+  if ((png && !png_written) || (gif && !gif_written)) return exit_failed;
   const bool committed = ending.hold([&] {
     bool ok = true;
-    for (auto [file, path, written] : {std::tuple{&png, &options.png_path, png_written},
-                                       std::tuple{&gif, &options.gif_path, gif_written}}) {
+    for (auto [file, path] :
+         {std::pair{&png, &options.png_path}, std::pair{&gif, &options.gif_path}}) {
       std::string error;
-      if (!*file) continue;
-      if (!written) {
-        ok = false;
-      } else if (!(*file)->commit(error)) {
+      if (*file && !(*file)->commit(error)) {
         report_unwritable(*path, error);
         ok = false;
       }
