@@ -154,6 +154,12 @@ std::optional<OutputFile> OutputFile::replaced(const std::string& path, std::str
       error = "it names no file in a folder that can be replaced";
       return std::nullopt;
     }
+    // The folder would let the picture be renamed over a file its user may not write; a file
+    // that could not be rewritten is not replaced either.
+    if (::faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) != 0) {
+      error = std::strerror(errno);
+      return std::nullopt;
+    }
     file.identity_ = {true, existing.st_dev, existing.st_ino, {}};
   } else {
     char real_folder[PATH_MAX];

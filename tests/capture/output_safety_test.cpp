@@ -113,6 +113,24 @@ TEST(OutputSafety, AFolderThatCannotBeWrittenIsToldBeforeTheRunAndKeepsItsFiles)
   if (!running_as_root()) ::chmod(folder.c_str(), 0755);
 }
 
+// A file its user may not write is not replaced behind its back, though its folder would let a
+// new file be renamed over it.
+TEST(OutputSafety, AFileThatCannotBeWrittenIsToldBeforeTheRunAndKept) {
+  if (running_as_root()) GTEST_SKIP() << "root may write any file";
+  const std::string folder = make_folder("read_only_file");
+  write_file(folder + "/lamp.png", "an older picture", 0444);
+  write_file(folder + "/lamp.gif", "an older animation", 0444);
+  const FolderSnapshot before = snapshot(folder);
+  for (const char* option : {"--png", "--gif"}) {
+    const std::string path = folder + (option == std::string("--png") ? "/lamp.png" : "/lamp.gif");
+    const auto run = testing_capture::run_capture_tool(with_answers({option, path}));
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.err, "lavalamp-capture: cannot write " + path + ": Permission denied\n");
+    EXPECT_EQ(run.out, "") << "refused before the run, which would say its time";
+  }
+  EXPECT_EQ(differences(before, snapshot(folder)), "");
+}
+
 TEST(OutputSafety, AMissingFolderOrADirectoryIsToldBeforeTheRun) {
   const std::string folder = make_folder("plain");
   std::filesystem::create_directory(folder + "/lamp.png");
