@@ -6,9 +6,11 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -306,6 +308,27 @@ TEST(OutputSafety, DashIsStandardOutputAndTheTimeGoesToStandardError) {
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.err, "time: 1700000000\n");
   EXPECT_EQ(run.out, reference_png());
+}
+
+// Started with standard output closed, the tool's own descriptors take its number: "-" must be
+// refused before the run, and a picture to a file must not take in the time line.
+TEST(OutputSafety, ClosedStandardOutputIsNoPlaceForAPicture) {
+  const std::string folder = make_folder("closed");
+  const std::string png = folder + "/lamp.png";
+  const std::string err = folder + "/err.txt";
+  const auto run = [&](const std::string& path) {
+    std::string command = std::string("'") + LAVALAMP_CAPTURE_PATH + "'";
+    for (const std::string& word : with_answers({"--steps", "2", "--png", path})) {
+      command += " '" + word + "'";
+    }
+    const int status = std::system((command + " >&- 2>'" + err + "' </dev/null").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(run("-"), 1);
+  EXPECT_EQ(testing_capture::file_bytes(err),
+            "lavalamp-capture: cannot write -: standard output is closed\n");
+  EXPECT_EQ(run(png), 0) << testing_capture::file_bytes(err);
+  EXPECT_EQ(testing_capture::file_bytes(png), reference_png());
 }
 
 struct SignalCase {
