@@ -160,6 +160,15 @@ std::optional<OutputFile> OutputFile::replaced(const std::string& path, std::str
       error = std::strerror(errno);
       return std::nullopt;
     }
+    // In a folder with the sticky bit only the file's owner, the folder's or root may rename
+    // over it, which the rename would find out only once the picture is made.
+    struct stat parent {};
+    const uid_t user = ::geteuid();
+    if (::stat(folder.c_str(), &parent) == 0 && (parent.st_mode & S_ISVTX) && user != 0 &&
+        user != existing.st_uid && user != parent.st_uid) {
+      error = std::strerror(EPERM);
+      return std::nullopt;
+    }
     file.identity_ = {true, existing.st_dev, existing.st_ino, {}};
   } else {
     char real_folder[PATH_MAX];

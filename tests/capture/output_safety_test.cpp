@@ -133,6 +133,37 @@ TEST(OutputSafety, AFileThatCannotBeWrittenIsToldBeforeTheRunAndKept) {
   EXPECT_EQ(differences(before, snapshot(folder)), "");
 }
 
+// In a folder with the sticky bit (as /tmp), only the file's owner or the folder's may rename
+// over it: another user's file, writable or not, is refused before the painting, not after it.
+TEST(OutputSafety, AnotherUsersFileInAStickyFolderIsToldBeforeTheRun) {
+  if (!running_as_root()) GTEST_SKIP() << "only root makes a file for another user";
+  if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "no setpriv";
+  const std::string folder = make_folder("sticky");
+  // The way there open to the other user: the test's folder and this process's, which hold it,
+  // and nothing above them.
+  const std::filesystem::path own = std::filesystem::path(folder).parent_path();
+  ASSERT_TRUE(own.parent_path().filename().string().starts_with("lavalamp_capture_tests."));
+  for (const auto& made : {own, own.parent_path()}) ::chmod(made.c_str(), 0755);
+  ::chmod(folder.c_str(), 01777);
+  const std::string path = folder + "/lamp.png";
+  write_file(path, "root's picture", 0666);
+  const FolderSnapshot before = snapshot(folder);
+  const std::string err = testing_capture::scratch_path("err.txt");
+  std::string command = "setpriv --reuid=65534 --regid=65534 --clear-groups '" +
+                        std::string(LAVALAMP_CAPTURE_PATH) + "'";
+  for (const std::string& word : with_answers({"--steps", "2", "--png", path})) {
+    command += " '" + word + "'";
+  }
+  const std::string out = testing_capture::scratch_path("out.txt");
+  const int status = std::system((command + " >'" + out + "' 2>'" + err + "' </dev/null").c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+  EXPECT_EQ(testing_capture::file_bytes(err),
+            "lavalamp-capture: cannot write " + path + ": Operation not permitted\n");
+  EXPECT_EQ(testing_capture::file_bytes(out), "")
+      << "refused before the run, which would say its time";
+  EXPECT_EQ(differences(before, snapshot(folder)), "");
+}
+
 TEST(OutputSafety, AMissingFolderOrADirectoryIsToldBeforeTheRun) {
   const std::string folder = make_folder("plain");
   std::filesystem::create_directory(folder + "/lamp.png");
