@@ -15,6 +15,7 @@ namespace {
 
 constexpr int most_links_followed = 40;         // as the kernel allows
 constexpr std::size_t longest_name_kept = 200;  // so that ".NAME.XXXXXX" stays a legal name
+constexpr off_t first_byte = 1;                 // the file system sets aside a whole block for it
 
 std::string folder_of(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -205,6 +206,17 @@ std::optional<OutputFile> OutputFile::replaced(const std::string& path, std::str
       error = std::strerror(errno);
       return std::nullopt;
     }
+  }
+  // A file system with no room left at all is known now too: a first block is taken and given
+  // back. (Where blocks cannot be set aside, the writing finds out.)
+  const int room = ::posix_fallocate(file.fd_, 0, first_byte);
+  if (room == ENOSPC || room == EDQUOT) {
+    error = std::strerror(room);
+    return std::nullopt;
+  }
+  if (room == 0 && ::ftruncate(file.fd_, 0) != 0) {
+    error = std::strerror(errno);
+    return std::nullopt;
   }
   return file;
 }

@@ -279,6 +279,30 @@ TEST(OutputSafety, AFullFileSystemKeepsTheFileAsItWas) {
   EXPECT_EQ(differences(before, snapshot(folder)), "");
 }
 
+// A file system with no room at all is known before the painting, for a new file and for one
+// to be replaced alike.
+TEST(OutputSafety, AFileSystemWithNoRoomLeftIsToldBeforeTheRun) {
+  const std::string folder = make_folder("no_room");
+  SmallTmpfs tmpfs(folder, "size=64k");
+  if (!tmpfs.mounted()) GTEST_SKIP() << "cannot mount a tmpfs: " << tmpfs.why();
+  write_file(folder + "/lamp.png", "an older picture");
+  {
+    std::ofstream filler(folder + "/filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    for (int i = 0; i < 64 && filler.write(block.data(), block.size()).flush(); ++i) {
+    }
+  }
+  const FolderSnapshot before = snapshot(folder);
+  for (const char* name : {"lamp.png", "new.png"}) {
+    const std::string path = folder + "/" + name;
+    const auto run = testing_capture::run_capture_tool(with_answers({"--png", path}));
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.err, "lavalamp-capture: cannot write " + path + ": No space left on device\n");
+    EXPECT_EQ(run.out, "") << "refused before the run, which would say its time";
+  }
+  EXPECT_EQ(differences(before, snapshot(folder)), "");
+}
+
 // A run that fails leaves both files as they were, also the one whose picture was whole: the
 // small PNG fits where the long GIF does not.
 TEST(OutputSafety, APictureThatCannotBeWrittenKeepsTheOtherFromReplacingItsFile) {
