@@ -15,6 +15,7 @@ namespace {
 
 constexpr int most_links_followed = 40;         // as the kernel allows
 constexpr std::size_t longest_name_kept = 200;  // so that ".NAME.XXXXXX" stays a legal name
+constexpr off_t first_byte = 1;                 // the file system sets aside a whole block for it
 
 std::string folder_of(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -154,6 +155,21 @@ std::optional<OutputFile> OutputFile::replaced(const std::string& path, std::str
       error = "it names no file in a folder that can be replaced";
       return std::nullopt;
     }
+    // The folder would let the picture be renamed over a file its user may not write; a file
+    // that could not be rewritten is not replaced either.
+    if (::faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) != 0) {
+      error = std::strerror(errno);
+      return std::nullopt;
+    }
+    // In a folder with the sticky bit only the file's owner, the folder's or root may rename
+    // over it, which the rename would find out only once the picture is made.
+    struct stat parent {};
+    const uid_t user = ::geteuid();
+    if (::stat(folder.c_str(), &parent) == 0 && (parent.st_mode & S_ISVTX) && user != 0 &&
+        user != existing.st_uid && user != parent.st_uid) {
+      error = std::strerror(EPERM);
+      return std::nullopt;
+    }
     file.identity_ = {true, existing.st_dev, existing.st_ino, {}};
   } else {
     char real_folder[PATH_MAX];
@@ -190,6 +206,17 @@ std::optional<OutputFile> OutputFile::replaced(const std::string& path, std::str
       error = std::strerror(errno);
       return std::nullopt;
     }
+  }
+  // A file system with no room left at all is known now too: a first block is taken and given
+  // back. (Where blocks cannot be set aside, the writing finds out.)
+  const int room = ::posix_fallocate(file.fd_, 0, first_byte);
+  if (room == ENOSPC || room == EDQUOT) {
+    error = std::strerror(room);
+    return std::nullopt;
+  }
+  if (room == 0 && ::ftruncate(file.fd_, 0) != 0) {
+    error = std::strerror(errno);
+    return std::nullopt;
   }
   return file;
 }

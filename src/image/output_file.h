@@ -3,9 +3,11 @@
 // A regular file, or a name no file has yet, receives the picture through a temporary file
 // beside it: created when the output is prepared, so that a folder that cannot take the picture
 // is known before any work; renamed over the target only once the whole picture is written and
-// on disk; removed on any failure. The temporary file starts with the mode a new file gets there,
-// or the mode (and, where permitted, the owner) of the file it replaces. A symbolic link is
-// followed to the file it names, and that file is replaced, never the link.
+// on disk; removed on any failure. A file its user may not write is refused, as a rewrite would
+// be, and so is one a sticky folder keeps from being renamed over. The temporary file starts with
+// the mode a new file gets there, or the mode (and, where permitted, the owner) of the file it
+// replaces. A symbolic link is followed to the file it names, and that file is replaced, never
+// the link.
 //
 // What exists and is no regular file is never removed or replaced: standard output ("-"), a FIFO
 // and a character device are written in place; a directory, a block device and a socket are

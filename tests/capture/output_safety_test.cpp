@@ -6,9 +6,11 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -111,6 +113,55 @@ TEST(OutputSafety, AFolderThatCannotBeWrittenIsToldBeforeTheRunAndKeepsItsFiles)
   }
   EXPECT_EQ(differences(before, snapshot(folder)), "");
   if (!running_as_root()) ::chmod(folder.c_str(), 0755);
+}
+
+// A file its user may not write is not replaced behind its back, though its folder would let a
+// new file be renamed over it.
+TEST(OutputSafety, AFileThatCannotBeWrittenIsToldBeforeTheRunAndKept) {
+  if (running_as_root()) GTEST_SKIP() << "root may write any file";
+  const std::string folder = make_folder("read_only_file");
+  write_file(folder + "/lamp.png", "an older picture", 0444);
+  write_file(folder + "/lamp.gif", "an older animation", 0444);
+  const FolderSnapshot before = snapshot(folder);
+  for (const char* option : {"--png", "--gif"}) {
+    const std::string path = folder + (option == std::string("--png") ? "/lamp.png" : "/lamp.gif");
+    const auto run = testing_capture::run_capture_tool(with_answers({option, path}));
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.err, "lavalamp-capture: cannot write " + path + ": Permission denied\n");
+    EXPECT_EQ(run.out, "") << "refused before the run, which would say its time";
+  }
+  EXPECT_EQ(differences(before, snapshot(folder)), "");
+}
+
+// In a folder with the sticky bit (as /tmp), only the file's owner or the folder's may rename
+// over it: another user's file, writable or not, is refused before the painting, not after it.
+TEST(OutputSafety, AnotherUsersFileInAStickyFolderIsToldBeforeTheRun) {
+  if (!running_as_root()) GTEST_SKIP() << "only root makes a file for another user";
+  if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "no setpriv";
+  const std::string folder = make_folder("sticky");
+  // The way there open to the other user: the test's folder and this process's, which hold it,
+  // and nothing above them.
+  const std::filesystem::path own = std::filesystem::path(folder).parent_path();
+  ASSERT_TRUE(own.parent_path().filename().string().starts_with("lavalamp_capture_tests."));
+  for (const auto& made : {own, own.parent_path()}) ::chmod(made.c_str(), 0755);
+  ::chmod(folder.c_str(), 01777);
+  const std::string path = folder + "/lamp.png";
+  write_file(path, "root's picture", 0666);
+  const FolderSnapshot before = snapshot(folder);
+  const std::string err = testing_capture::scratch_path("err.txt");
+  std::string command = "setpriv --reuid=65534 --regid=65534 --clear-groups '" +
+                        std::string(LAVALAMP_CAPTURE_PATH) + "'";
+  for (const std::string& word : with_answers({"--steps", "2", "--png", path})) {
+    command += " '" + word + "'";
+  }
+  const std::string out = testing_capture::scratch_path("out.txt");
+  const int status = std::system((command + " >'" + out + "' 2>'" + err + "' </dev/null").c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+  EXPECT_EQ(testing_capture::file_bytes(err),
+            "lavalamp-capture: cannot write " + path + ": Operation not permitted\n");
+  EXPECT_EQ(testing_capture::file_bytes(out), "")
+      << "refused before the run, which would say its time";
+  EXPECT_EQ(differences(before, snapshot(folder)), "");
 }
 
 TEST(OutputSafety, AMissingFolderOrADirectoryIsToldBeforeTheRun) {
@@ -228,6 +279,48 @@ TEST(OutputSafety, AFullFileSystemKeepsTheFileAsItWas) {
   EXPECT_EQ(differences(before, snapshot(folder)), "");
 }
 
+// A file system with no room at all is known before the painting, for a new file and for one
+// to be replaced alike.
+TEST(OutputSafety, AFileSystemWithNoRoomLeftIsToldBeforeTheRun) {
+  const std::string folder = make_folder("no_room");
+  SmallTmpfs tmpfs(folder, "size=64k");
+  if (!tmpfs.mounted()) GTEST_SKIP() << "cannot mount a tmpfs: " << tmpfs.why();
+  write_file(folder + "/lamp.png", "an older picture");
+  {
+    std::ofstream filler(folder + "/filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    for (int i = 0; i < 64 && filler.write(block.data(), block.size()).flush(); ++i) {
+    }
+  }
+  const FolderSnapshot before = snapshot(folder);
+  for (const char* name : {"lamp.png", "new.png"}) {
+    const std::string path = folder + "/" + name;
+    const auto run = testing_capture::run_capture_tool(with_answers({"--png", path}));
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.err, "lavalamp-capture: cannot write " + path + ": No space left on device\n");
+    EXPECT_EQ(run.out, "") << "refused before the run, which would say its time";
+  }
+  EXPECT_EQ(differences(before, snapshot(folder)), "");
+}
+
+// A run that fails leaves both files as they were, also the one whose picture was whole: the
+// small PNG fits where the long GIF does not.
+TEST(OutputSafety, APictureThatCannotBeWrittenKeepsTheOtherFromReplacingItsFile) {
+  const std::string folder = make_folder("full_for_one");
+  SmallTmpfs tmpfs(folder, "size=64k");
+  if (!tmpfs.mounted()) GTEST_SKIP() << "cannot mount a tmpfs: " << tmpfs.why();
+  write_file(folder + "/lamp.png", "an older picture");
+  const FolderSnapshot before = snapshot(folder);
+  const std::string gif = folder + "/lamp.gif";
+  for (const char* png : {"lamp.png", "new.png"}) {
+    const auto run = testing_capture::run_capture_tool(
+        with_answers({"--png", folder + "/" + png, "--gif", gif}));
+    EXPECT_EQ(run.exit_status, 1) << png;
+    EXPECT_EQ(run.err, "lavalamp-capture: cannot write " + gif + ": No space left on device\n");
+    EXPECT_EQ(differences(before, snapshot(folder)), "") << png;
+  }
+}
+
 struct OneFileCase {
   const char* name;
   const char* png;  // in the test's folder
@@ -270,6 +363,27 @@ TEST(OutputSafety, DashIsStandardOutputAndTheTimeGoesToStandardError) {
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.err, "time: 1700000000\n");
   EXPECT_EQ(run.out, reference_png());
+}
+
+// Started with standard output closed, the tool's own descriptors take its number: "-" must be
+// refused before the run, and a picture to a file must not take in the time line.
+TEST(OutputSafety, ClosedStandardOutputIsNoPlaceForAPicture) {
+  const std::string folder = make_folder("closed");
+  const std::string png = folder + "/lamp.png";
+  const std::string err = folder + "/err.txt";
+  const auto run = [&](const std::string& path) {
+    std::string command = std::string("'") + LAVALAMP_CAPTURE_PATH + "'";
+    for (const std::string& word : with_answers({"--steps", "2", "--png", path})) {
+      command += " '" + word + "'";
+    }
+    const int status = std::system((command + " >&- 2>'" + err + "' </dev/null").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(run("-"), 1);
+  EXPECT_EQ(testing_capture::file_bytes(err),
+            "lavalamp-capture: cannot write -: standard output is closed\n");
+  EXPECT_EQ(run(png), 0) << testing_capture::file_bytes(err);
+  EXPECT_EQ(testing_capture::file_bytes(png), reference_png());
 }
 
 struct SignalCase {

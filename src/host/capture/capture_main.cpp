@@ -1,4 +1,5 @@
 // lavalamp-capture: the program run headless in virtual time, written out as pictures.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -26,10 +27,25 @@ void report_unwritable(const std::string& path, const std::string& why) {
   std::fprintf(stderr, "lavalamp-capture: cannot write %s: %s\n", path.c_str(), why.c_str());
 }
 
+// Standard input, output and error the tool was started without are given /dev/null, so that no
+// descriptor the tool opens takes their numbers; whether standard output was there to be written.
+bool hold_standard_descriptors() {
+  const bool output_open = ::fcntl(STDOUT_FILENO, F_GETFD) != -1;
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) == -1) ::open("/dev/null", O_RDWR);  // the lowest free number: fd
+  }
+  return output_open;
+}
+
 // The picture's file made ready before any work, so that a path that cannot take it is told at
 // once.
-bool prepare(const std::string& path, std::optional<image::OutputFile>& file) {
+bool prepare(const std::string& path, std::optional<image::OutputFile>& file,
+             bool standard_output_open) {
   if (path.empty()) return true;
+  if (path == "-" && !standard_output_open) {
+    report_unwritable(path, "standard output is closed");
+    return false;
+  }
   std::string error;
   std::optional<image::OutputFile> prepared = image::OutputFile::prepare(path, error);
   if (!prepared) {
@@ -74,6 +90,7 @@ bool write_gif(image::OutputFile& file, const std::string& path,
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool standard_output_open = hold_standard_descriptors();
   const host::CaptureArguments arguments = host::parse_capture_arguments(argc, argv);
   switch (arguments.outcome) {
     case host::CaptureArguments::Outcome::help:
@@ -101,8 +118,10 @@ int main(int argc, char** argv) {
     if (gif) gif->remove_temporary();
     if (on_terminal) std::fputs("\r\033[K", stderr);  // a progress line, if one stands
   });
-  if (!ending.hold(
-          [&] { return prepare(options.png_path, png) && prepare(options.gif_path, gif); })) {
+  if (!ending.hold([&] {
+        return prepare(options.png_path, png, standard_output_open) &&
+               prepare(options.gif_path, gif, standard_output_open);
+      })) {
     return exit_failed;
   }
   if (png && gif && png->same_file_as(*gif)) {
@@ -148,16 +167,15 @@ int main(int argc, char** argv) {
     gif_written = write_gif(*gif, options.gif_path, animation, on_terminal);
   }
 
-  // The pictures replace their files together, once all that could be written is written.
+  // The pictures replace their files together, and only once both are whole: a run that fails
+  // leaves every file as it was (what went to a FIFO or standard output has gone, though).
+  if ((png && !png_written) || (gif && !gif_written)) return exit_failed;
   const bool committed = ending.hold([&] {
     bool ok = true;
-    for (auto [file, path, written] : {std::tuple{&png, &options.png_path, png_written},
-                                       std::tuple{&gif, &options.gif_path, gif_written}}) {
+    for (auto [file, path] :
+         {std::pair{&png, &options.png_path}, std::pair{&gif, &options.gif_path}}) {
       std::string error;
-      if (!*file) continue;
-      if (!written) {
-        ok = false;
-      } else if (!(*file)->commit(error)) {
+      if (*file && !(*file)->commit(error)) {
         report_unwritable(*path, error);
         ok = false;
       }
