@@ -1,8 +1,9 @@
 // lavalamp: the program on an emulated PC, shown by a front end on this machine.
 //
 // The front end comes from the environment, since the program ignores its command line:
-// LAVALAMP_DISPLAY=window or terminal forces one; unset, a window is used when there is a
-// graphical display (DISPLAY or WAYLAND_DISPLAY) and SDL's video starts on it, else the terminal.
+// LAVALAMP_DISPLAY=window or terminal asks for one (a window that cannot open is said, and the
+// terminal used if there is one); unset, a window is used when there is a graphical display
+// (DISPLAY or WAYLAND_DISPLAY) and SDL's video starts on it, else the terminal.
 #include <unistd.h>
 
 #include <cstdio>

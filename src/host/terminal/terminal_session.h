@@ -22,7 +22,6 @@ class TerminalSession {
   // Back to the shell's screen: colours, cursor, wrap, the normal screen, the title it had.
   // `clear_screen` then clears it as a switch to text mode clears the PC's screen.
   void leave_graphics(bool clear_screen);
-  bool in_graphics() const { return in_graphics_; }
 
   // The title of the terminal's window while the graphics screen is shown, and again whenever
   // it is shown anew; the terminal's own title comes back when it is left.
