@@ -115,17 +115,52 @@ TEST(OutputSafety, AFolderThatCannotBeWrittenIsToldBeforeTheRunAndKeepsItsFiles)
   if (!running_as_root()) ::chmod(folder.c_str(), 0755);
 }
 
+constexpr uid_t nobody = 65534;  // Debian's nobody and nogroup
+
+// The tool run as the unprivileged user nobody (from root, by setpriv), its output and errors.
+testing_capture::ToolRun run_as_nobody(const std::vector<std::string>& arguments) {
+  const std::string out = testing_capture::scratch_path("nobody_out.txt");
+  const std::string err = testing_capture::scratch_path("nobody_err.txt");
+  std::string command = "setpriv --reuid=65534 --regid=65534 --clear-groups '" +
+                        std::string(LAVALAMP_CAPTURE_PATH) + "'";
+  for (const std::string& word : arguments) command += " '" + word + "'";
+  const int status = std::system((command + " >'" + out + "' 2>'" + err + "' </dev/null").c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, testing_capture::file_bytes(out),
+          testing_capture::file_bytes(err)};
+}
+
+// A folder of the test's own that nobody can reach: the test's folder and this process's, which
+// hold it, opened to others, and nothing above them.
+std::string make_folder_for_nobody(const std::string& name, mode_t mode) {
+  const std::string folder = make_folder(name);
+  const std::filesystem::path own = std::filesystem::path(folder).parent_path();
+  EXPECT_TRUE(own.parent_path().filename().string().starts_with("lavalamp_capture_tests."));
+  for (const auto& made : {own, own.parent_path()}) ::chmod(made.c_str(), 0755);
+  ::chmod(folder.c_str(), mode);
+  return folder;
+}
+
+bool can_run_as_nobody() {
+  return running_as_root() && std::system("command -v setpriv >/dev/null") == 0;
+}
+
 // A file its user may not write is not replaced behind its back, though its folder would let a
-// new file be renamed over it.
+// new file be renamed over it. Run as nobody in a folder of nobody's, the files root's.
 TEST(OutputSafety, AFileThatCannotBeWrittenIsToldBeforeTheRunAndKept) {
-  if (running_as_root()) GTEST_SKIP() << "root may write any file";
-  const std::string folder = make_folder("read_only_file");
+  const bool as_nobody = can_run_as_nobody();
+  if (running_as_root() && !as_nobody) GTEST_SKIP() << "root may write any file; no setpriv";
+  const std::string folder =
+      as_nobody ? make_folder_for_nobody("read_only_file", 0755) : make_folder("read_only_file");
+  if (as_nobody) {
+    ASSERT_EQ(::chown(folder.c_str(), nobody, nobody), 0);
+  }
   write_file(folder + "/lamp.png", "an older picture", 0444);
   write_file(folder + "/lamp.gif", "an older animation", 0444);
   const FolderSnapshot before = snapshot(folder);
   for (const char* option : {"--png", "--gif"}) {
     const std::string path = folder + (option == std::string("--png") ? "/lamp.png" : "/lamp.gif");
-    const auto run = testing_capture::run_capture_tool(with_answers({option, path}));
+    const auto run = as_nobody ? run_as_nobody(with_answers({option, path}))
+                               : testing_capture::run_capture_tool(with_answers({option, path}));
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(run.err, "lavalamp-capture: cannot write " + path + ": Permission denied\n");
     EXPECT_EQ(run.out, "") << "refused before the run, which would say its time";
@@ -136,31 +171,15 @@ TEST(OutputSafety, AFileThatCannotBeWrittenIsToldBeforeTheRunAndKept) {
 // In a folder with the sticky bit (as /tmp), only the file's owner or the folder's may rename
 // over it: another user's file, writable or not, is refused before the painting, not after it.
 TEST(OutputSafety, AnotherUsersFileInAStickyFolderIsToldBeforeTheRun) {
-  if (!running_as_root()) GTEST_SKIP() << "only root makes a file for another user";
-  if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "no setpriv";
-  const std::string folder = make_folder("sticky");
-  // The way there open to the other user: the test's folder and this process's, which hold it,
-  // and nothing above them.
-  const std::filesystem::path own = std::filesystem::path(folder).parent_path();
-  ASSERT_TRUE(own.parent_path().filename().string().starts_with("lavalamp_capture_tests."));
-  for (const auto& made : {own, own.parent_path()}) ::chmod(made.c_str(), 0755);
-  ::chmod(folder.c_str(), 01777);
+  if (!can_run_as_nobody()) GTEST_SKIP() << "only root makes a file for another user (setpriv)";
+  const std::string folder = make_folder_for_nobody("sticky", 01777);
   const std::string path = folder + "/lamp.png";
   write_file(path, "root's picture", 0666);
   const FolderSnapshot before = snapshot(folder);
-  const std::string err = testing_capture::scratch_path("err.txt");
-  std::string command = "setpriv --reuid=65534 --regid=65534 --clear-groups '" +
-                        std::string(LAVALAMP_CAPTURE_PATH) + "'";
-  for (const std::string& word : with_answers({"--steps", "2", "--png", path})) {
-    command += " '" + word + "'";
-  }
-  const std::string out = testing_capture::scratch_path("out.txt");
-  const int status = std::system((command + " >'" + out + "' 2>'" + err + "' </dev/null").c_str());
-  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
-  EXPECT_EQ(testing_capture::file_bytes(err),
-            "lavalamp-capture: cannot write " + path + ": Operation not permitted\n");
-  EXPECT_EQ(testing_capture::file_bytes(out), "")
-      << "refused before the run, which would say its time";
+  const auto run = run_as_nobody(with_answers({"--steps", "2", "--png", path}));
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, "lavalamp-capture: cannot write " + path + ": Operation not permitted\n");
+  EXPECT_EQ(run.out, "") << "refused before the run, which would say its time";
   EXPECT_EQ(differences(before, snapshot(folder)), "");
 }
 
