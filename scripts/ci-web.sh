@@ -9,6 +9,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/web  # installs what the page needs, and builds it
+# The browsers that show the page; a node of the machine's own (not Debian's package) brings
+# its npm along.
+test_packages=(chromium firefox-esr)
+command -v node >/dev/null || test_packages+=(nodejs)
+command -v npm >/dev/null || test_packages+=(npm)
+scripts/install-deps "${test_packages[@]}"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 if ! { cmake --preset default && cmake --build --preset default --target lavalamp-record lavalamp-capture &&

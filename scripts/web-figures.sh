@@ -5,6 +5,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/web
+# The browser that shows the page; a node of the machine's own (not Debian's package) brings
+# its npm along.
+test_packages=(chromium)
+command -v node >/dev/null || test_packages+=(nodejs)
+command -v npm >/dev/null || test_packages+=(npm)
+scripts/install-deps "${test_packages[@]}"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 if ! { cmake --preset default &&

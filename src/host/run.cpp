@@ -23,12 +23,23 @@ namespace host {
 namespace {
 
 // What the window's or the terminal's title says while the field is painted, before the first
-// retrace paces the animation; then the plain title.
-std::string progress_of(pc::Machine& machine, const pc::Frame& frame) {
-  if (frame.number >= 0) return {};
-  const int row = std::clamp(field_rows_begun(machine.video_memory()), 1, int{sim::field_rows});
-  return "painting row " + std::to_string(row) + " of " + std::to_string(sim::field_rows);
-}
+// retrace paces the animation; then the plain title for the rest of the mode. A frame is unpaced
+// again whenever the program falls more than two retraces behind the clock (a page kept busy for
+// a moment, a process held up: pc::Machine::latest_frame), but the field stays painted.
+class PaintingTitle {
+ public:
+  void restart() { painted_ = false; }
+
+  std::string of(pc::Machine& machine, const pc::Frame& frame) {
+    if (frame.number >= 0) painted_ = true;
+    if (painted_) return {};
+    const int row = std::clamp(field_rows_begun(machine.video_memory()), 1, int{sim::field_rows});
+    return "painting row " + std::to_string(row) + " of " + std::to_string(sim::field_rows);
+  }
+
+ private:
+  bool painted_ = false;
+};
 
 // The console of the run in progress, and what puts the terminal back, for the ends of the
 // process that reach no object.
@@ -169,6 +180,7 @@ class ThreadedRun {
     if (*mode == pc::VideoMode::graphics_320x200) {
       if (!graphics_) {
         graphics_ = true;
+        painting_title_.restart();
         show();
       }
       // The program waits in its BIOS call until the picture is shown.
@@ -194,7 +206,7 @@ class ThreadedRun {
     if (now < next_due_) return;
     front_end_.take_keys(keys_);
     machine_.latest_frame(frame_);
-    const std::string progress = progress_of(machine_, frame_);
+    const std::string progress = painting_title_.of(machine_, frame_);
     if (progress != title_) {
       title_ = progress;
       front_end_.show_title(title_);
@@ -225,6 +237,7 @@ class ThreadedRun {
   bool shown_ = false;     // and the front end shows it
   pc::Nanos next_due_ = 0;
   pc::Frame frame_;
+  PaintingTitle painting_title_;
   std::string title_;
 };
 #endif
@@ -256,7 +269,10 @@ class LockstepRun final : private pc::DisplayHost {
  private:
   void video_mode_changed(pc::VideoMode mode) override {
     if (mode == pc::VideoMode::graphics_320x200) {
-      if (!graphics_) front_end_.enter_graphics();
+      if (!graphics_) {
+        painting_title_.restart();
+        front_end_.enter_graphics();
+      }
       graphics_ = true;
       next_due_ = 0;
       serve_frame();
@@ -276,7 +292,7 @@ class LockstepRun final : private pc::DisplayHost {
     if (now < next_due_) return;
     front_end_.take_keys(keys_);
     machine_.latest_frame(frame_);
-    show_title(progress_of(machine_, frame_));
+    show_title(painting_title_.of(machine_, frame_));
     front_end_.present(frame_);
     next_due_ = front_end_.next_frame_due(now);
     const std::string fault = front_end_.fault();
@@ -315,6 +331,7 @@ class LockstepRun final : private pc::DisplayHost {
   bool graphics_ = false;
   pc::Nanos next_due_ = 0;
   pc::Frame frame_;
+  PaintingTitle painting_title_;
   std::string title_;
 };
 

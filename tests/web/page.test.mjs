@@ -334,6 +334,25 @@ describe("painting", () => {
     assertShowsLamp((await shownColours(page)).shown, nativeLamp("100", "8", second), "the picture");
     await page.context().close();
   });
+
+  test("a page kept busy a moment while the lamp flows does not say the field is painted again", async () => {
+    const page = await openPage(`?time=${time}&points=10&bandwidth=8`);
+    await waitForPicture(page);
+    const status = () => page.$eval("#status", (element) => element.textContent);
+    assert.match(await status(), /^Painted in /);
+    // The thread held for several retraces: the program falls behind the clock, as on a page
+    // busy with something else, and catches up once given its turns again.
+    for (const busy of [100, 300]) {
+      await page.evaluate((ms) => {
+        const until = performance.now() + ms;
+        while (performance.now() < until);
+      }, busy);
+      await page.waitForTimeout(300);
+      assert.match(await status(), /^Painted in /, `after ${busy} ms busy`);
+    }
+    assert.equal(await page.$eval("#picture", (element) => element.hidden), false);
+    await page.context().close();
+  });
 });
 
 describe("?time= in the address", () => {
