@@ -196,7 +196,12 @@ std::optional<int> TerminalChild::wait_stopped(Millis timeout) {
   while (Clock::now() < deadline) {
     const std::string report =
         next_report(std::chrono::duration_cast<Millis>(deadline - Clock::now()));
-    if (report.starts_with("stopped ")) return std::stoi(report.substr(8));
+    if (report.starts_with("stopped ")) {
+      // What the job wrote before it stopped is still in the terminal: the shell's report can
+      // come first.
+      read_everything_written();
+      return std::stoi(report.substr(8));
+    }
     if (report.starts_with("exited ")) ending_ = Ending{true, std::stoi(report.substr(7))};
     if (report.starts_with("killed ")) ending_ = Ending{false, std::stoi(report.substr(7))};
     if (ending_ || report.empty()) break;
@@ -283,11 +288,15 @@ std::optional<Ending> TerminalChild::wait_exit(Millis timeout) {
   }
   if (!ending_) return std::nullopt;
   // What the child wrote before it ended is still in the terminal.
+  read_everything_written();
+  return ending_;
+}
+
+void TerminalChild::read_everything_written() {
   for (std::size_t before = ~std::size_t{0}; before != screen_.size() + errors_.size();) {
     before = screen_.size() + errors_.size();
     read_available(0);
   }
-  return ending_;
 }
 
 termios TerminalChild::modes() const {

@@ -90,6 +90,8 @@ class TerminalChild {
   const std::string& errors() const { return errors_; }
 
  private:
+  // Reads until the terminal holds nothing more, for a child that writes no more for now.
+  void read_everything_written();
   void read_available(int timeout_ms);
   // The job shell's next report, read meanwhile from the terminal too; empty after the timeout.
   std::string next_report(Millis timeout);
