@@ -8,6 +8,7 @@
 # Usage: scripts/measure-window.sh [LAVALAMP] [POINTS] [BANDWIDTH] [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/virtual_display.sh
 lavalamp=${1:-build/default/lavalamp}
 points=${2:-10}
 bandwidth=${3:-8}
@@ -41,10 +42,7 @@ wait_until() {
 # utime + stime of a process, in clock ticks.
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
-Xvfb -displayfd 8 -screen 0 1920x1080x24 -nolisten tcp 8>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-wait_until test -s "$work/display"
-export DISPLAY=":$(head -1 "$work/display")"
+start_virtual_display 1920x1080
 
 mkfifo "$work/in"
 LAVALAMP_DISPLAY=window "$lavalamp" <"$work/in" >"$work/out" 2>"$work/err" &

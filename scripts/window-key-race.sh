@@ -9,6 +9,7 @@
 # Usage: scripts/window-key-race.sh [RUNS] [LAVALAMP]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/virtual_display.sh
 runs=${1:-300}
 lavalamp=${2:-build/default/lavalamp}
 for tool in Xvfb xdotool; do
@@ -27,11 +28,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 8 -screen 0 1920x1080x24 -nolisten tcp 8>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -1 "$work/display")"
+start_virtual_display 1920x1080 "$work/xvfb.log"
 export LAVALAMP_DISPLAY=window
 
 delays=(12 40 100 200)  # xdotool waits half of it between the press and the release

@@ -3,6 +3,7 @@
 # "painting row N of 199", then the plain title during the animation, and the xterm's own title
 # is back afterwards, after a key as after a signal. (tmux keeps no stack of titles, xterm does.)
 set -euo pipefail
+source "$(dirname "$0")/../scripts/lib/virtual_display.sh"
 lavalamp=$1
 for tool in Xvfb xterm xdotool; do
   command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
@@ -19,11 +20,7 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL ($case_name): $*"; exit 1; }
 
-Xvfb -displayfd 8 -screen 0 1280x1024x24 -nolisten tcp 8>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -1 "$work/display")"
+start_virtual_display 1280x1024
 
 own_title="the xterm's own title"
 plain="Attempt at a Lava Lamp Simulation"

@@ -4,6 +4,7 @@
 # in the C locale, where xterm decodes 8-bit characters, every cell is one solid colour instead of
 # the letters that UTF-8 half blocks make there.
 set -euo pipefail
+source "$(dirname "$0")/../scripts/lib/virtual_display.sh"
 lavalamp=$1
 for tool in Xvfb xterm xdotool import fc-list; do
   command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
@@ -36,10 +37,7 @@ wait_until() {
   done
 }
 
-Xvfb -displayfd 8 -screen 0 1280x1024x24 -nolisten tcp 8>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_until 15 "Xvfb to start" test -s "$work/display"
-export DISPLAY=":$(head -1 "$work/display")"
+start_virtual_display 1280x1024 "$work/xvfb.log"
 
 # What xterm runs: records the window size it reports, then lavalamp and its exit status.
 cat >"$work/inner.sh" <<EOF

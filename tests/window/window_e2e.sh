@@ -12,6 +12,7 @@
 # - Ctrl-C (SIGINT) in the terminal: the window closes, exit status 130;
 # - the X server going away: one line on standard error, exit status 1, no hang.
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/lib/virtual_display.sh"
 lavalamp=$1
 check=$2
 send_wm_delete=$3
@@ -62,12 +63,7 @@ wait_until() {
 }
 
 start_x() {
-  rm -f "$work/display"
-  # The server picks a free display and writes its number once it accepts connections.
-  Xvfb -displayfd 8 -screen 0 1920x1080x24 -nolisten tcp 8>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  wait_until 15 "Xvfb to start" test -s "$work/display"
-  export DISPLAY=":$(head -1 "$work/display")"
+  start_virtual_display 1920x1080 "$work/xvfb.log" || fail "Xvfb did not start"
 }
 
 app_running() { kill -0 "$app_pid" 2>/dev/null; }
