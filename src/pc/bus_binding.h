@@ -6,8 +6,22 @@ namespace pc {
 
 class Machine;
 
+namespace binding {
+
+// Constant-initialised, and defined here: every access is a plain thread-local load, with no
+// call, for the field stores every pixel through it.
+inline thread_local Machine* bound = nullptr;
+
+[[noreturn, gnu::cold, gnu::noinline]] void no_machine();
+
+}  // namespace binding
+
 // The machine bound to the calling thread; aborts when there is none.
-Machine& bound_machine();
+inline Machine& bound_machine() {
+  if (!binding::bound) [[unlikely]]
+    binding::no_machine();
+  return *binding::bound;
+}
 
 class BusBinding {
  public:

@@ -57,15 +57,8 @@ Nanos time_of_dot(std::int64_t dots) {
 Nanos retrace_start(std::int64_t frame) {
   return time_of_dot(frame * frame_dots + start_dot);
 }
-Nanos retrace_end(std::int64_t frame) {
-  return time_of_dot(frame * frame_dots + end_dot);
-}
 Nanos frame_period_ns() {
   return (frame_dots * 1'000'000'000 + dot_clock_hz / 2) / dot_clock_hz;
-}
-
-bool in_retrace(Nanos t) {
-  return (status_at_dot(dots_at(t)) & status_vertical_retrace) != 0;
 }
 
 std::int64_t retrace_index(Nanos t) {

@@ -36,10 +36,7 @@ std::int64_t dots_at(Nanos t);
 Nanos time_of_dot(std::int64_t dots);
 
 Nanos retrace_start(std::int64_t frame);
-Nanos retrace_end(std::int64_t frame);
 Nanos frame_period_ns();  // rounded, for display pacing only
-
-bool in_retrace(Nanos t);
 
 // Index of the last retrace that has begun at or before t; -1 before the first.
 std::int64_t retrace_index(Nanos t);
