@@ -40,20 +40,27 @@ GifFramePlanner::GifFramePlanner(const IndexedImage& picture,
     }
   }
 
-  // Every colour the picture shows in any frame, in the order they first appear, and a
-  // transparent slot after them, when they fit in one table.
-  global_entry_.assign(colour_keys, -1);
-  int colours = 0;
-  for (std::size_t f = 0; f < palettes.size() && colours < 256; ++f) {
-    for (int i = 0; i < 256 && colours < 256; ++i) {
-      if (index_boxes_[i].empty()) continue;
-      std::int16_t& entry = global_entry_[colour_key(palettes[f][i])];
-      if (entry < 0) {
-        entry = static_cast<std::int16_t>(colours++);
-        global_colours_.push_back(widened(palettes[f][i]));
+  // Numbers every colour the picture shows under the first `frames` palettes, in the order they
+  // first appear, up to 256 of them; gives how many.
+  const auto number_colours = [&](std::size_t frames) {
+    global_entry_.assign(colour_keys, -1);
+    global_colours_.clear();
+    int colours = 0;
+    for (std::size_t f = 0; f < frames && colours < 256; ++f) {
+      for (int i = 0; i < 256 && colours < 256; ++i) {
+        if (index_boxes_[i].empty()) continue;
+        std::int16_t& entry = global_entry_[colour_key(palettes[f][i])];
+        if (entry < 0) {
+          entry = static_cast<std::int16_t>(colours++);
+          global_colours_.push_back(widened(palettes[f][i]));
+        }
       }
     }
-  }
+    return colours;
+  };
+
+  // Every colour of every frame, and a transparent slot after them, when they fit in one table.
+  int colours = number_colours(palettes.size());
   if (colours < 256) {
     global_transparent_ = colours;
     global_colours_.resize(table_size_for(static_cast<std::size_t>(colours) + 1));
@@ -61,17 +68,7 @@ GifFramePlanner::GifFramePlanner(const IndexedImage& picture,
   }
   // Too many for one table: the global one holds the first frame's colours, and later frames
   // bring tables of their own.
-  global_entry_.assign(colour_keys, -1);
-  global_colours_.clear();
-  colours = 0;
-  for (int i = 0; i < 256 && !palettes.empty(); ++i) {
-    if (index_boxes_[i].empty()) continue;
-    std::int16_t& entry = global_entry_[colour_key(palettes[0][i])];
-    if (entry < 0) {
-      entry = static_cast<std::int16_t>(colours++);
-      global_colours_.push_back(widened(palettes[0][i]));
-    }
-  }
+  colours = number_colours(1);
   global_colours_.resize(table_size_for(static_cast<std::size_t>(colours)));
 }
 

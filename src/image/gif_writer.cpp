@@ -144,7 +144,7 @@ bool write_animated_gif(const PaletteAnimation& animation, int fd,
     error = gif_error_text(status);
     ok = false;
   }
-  if (!writer.flush() || writer.failed()) {
+  if (!writer.flush()) {  // false after any failed write too
     error = writer.failure();
     ok = false;
   }

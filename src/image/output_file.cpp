@@ -86,8 +86,7 @@ std::optional<OutputFile> OutputFile::prepare(const std::string& path, std::stri
     file.kind_ = Kind::standard_output;
     file.target_ = path;
     file.fd_ = STDOUT_FILENO;
-    file.owns_fd_ = false;
-    file.identity_ = {true, st.st_dev, st.st_ino, {}};
+    file.identity_ = Identity::of(st);
     return file;
   }
   struct stat st {};
@@ -109,7 +108,7 @@ std::optional<OutputFile> OutputFile::written_in_place(const std::string& path,
   OutputFile file;
   file.kind_ = Kind::in_place;
   file.target_ = path;
-  file.identity_ = {true, st.st_dev, st.st_ino, {}};
+  file.identity_ = Identity::of(st);
   if (S_ISFIFO(st.st_mode)) {
     // Opening a FIFO waits for a reader; until the picture is ready, permission must do.
     if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
@@ -170,7 +169,7 @@ std::optional<OutputFile> OutputFile::replaced(const std::string& path, std::str
       error = std::strerror(EPERM);
       return std::nullopt;
     }
-    file.identity_ = {true, existing.st_dev, existing.st_ino, {}};
+    file.identity_ = Identity::of(existing);
   } else {
     char real_folder[PATH_MAX];
     if (!::realpath(folder.c_str(), real_folder)) {
@@ -181,21 +180,23 @@ std::optional<OutputFile> OutputFile::replaced(const std::string& path, std::str
   }
   const bool exists = file.identity_.exists;
 
+  // The name is kept for removal only once this run has made the file.
   for (int attempt = 0; attempt < 100 && file.fd_ < 0; ++attempt) {
-    file.temporary_ = folder + "/." + name.substr(0, longest_name_kept) + "." + random_suffix();
+    std::string temporary =
+        folder + "/." + name.substr(0, longest_name_kept) + "." + random_suffix();
     // A new picture gets the mode a new file gets here; a replacement starts private and takes
     // the mode of the file it replaces before anything is written.
-    file.fd_ = ::open(file.temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                      exists ? 0600 : 0666);
-    if (file.fd_ < 0 && errno != EEXIST) {
+    file.fd_ =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+    if (file.fd_ >= 0) {
+      file.temporary_ = std::move(temporary);
+    } else if (errno != EEXIST) {
       error = std::strerror(errno);
-      file.temporary_.clear();
       return std::nullopt;
     }
   }
   if (file.fd_ < 0) {
     error = std::strerror(EEXIST);
-    file.temporary_.clear();
     return std::nullopt;
   }
   if (exists) {
@@ -226,31 +227,24 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
       target_(std::move(other.target_)),
       temporary_(std::move(other.temporary_)),
       fd_(other.fd_),
-      owns_fd_(other.owns_fd_),
-      committed_(other.committed_),
       identity_(std::move(other.identity_)) {
   other.fd_ = -1;
   other.temporary_.clear();
 }
 
 OutputFile::~OutputFile() {
-  if (fd_ >= 0 && owns_fd_) ::close(fd_);
+  if (fd_ >= 0 && kind_ != Kind::standard_output) ::close(fd_);
   remove_temporary();
 }
 
 bool OutputFile::same_file_as(const OutputFile& other) const {
-  if (identity_.exists != other.identity_.exists) return false;
-  if (identity_.exists) {
-    return identity_.device == other.identity_.device && identity_.inode == other.identity_.inode;
-  }
-  return identity_.new_name == other.identity_.new_name;
+  return identity_ == other.identity_;
 }
 
 bool OutputFile::reaches_standard_output() const {
   if (kind_ == Kind::standard_output) return true;
   struct stat out {};
-  return identity_.exists && ::fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == identity_.device &&
-         out.st_ino == identity_.inode;
+  return ::fstat(STDOUT_FILENO, &out) == 0 && identity_ == Identity::of(out);
 }
 
 int OutputFile::open_for_writing(std::string& error) {
@@ -262,7 +256,7 @@ int OutputFile::open_for_writing(std::string& error) {
 }
 
 bool OutputFile::finish(std::string& error) {
-  if (fd_ < 0 || !owns_fd_) return true;
+  if (fd_ < 0 || kind_ == Kind::standard_output) return true;
   const bool flushed = kind_ != Kind::replaced || ::fsync(fd_) == 0;
   if (!flushed) error = std::strerror(errno);
   const int closed = ::close(fd_);
@@ -275,16 +269,13 @@ bool OutputFile::finish(std::string& error) {
 }
 
 bool OutputFile::commit(std::string& error) {
-  if (kind_ != Kind::replaced) {
-    committed_ = true;
-    return true;
-  }
-  if (fd_ >= 0 && !finish(error)) return false;
+  if (kind_ != Kind::replaced) return true;
+  if (!finish(error)) return false;
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
     error = std::strerror(errno);
     return false;
   }
-  committed_ = true;
+  temporary_.clear();  // it is the target now
   // The rename itself on disk too, as far as the folder lets itself be flushed.
   const int folder = ::open(folder_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
@@ -295,9 +286,7 @@ bool OutputFile::commit(std::string& error) {
 }
 
 void OutputFile::remove_temporary() const noexcept {
-  if (kind_ == Kind::replaced && !committed_ && !temporary_.empty()) {
-    ::unlink(temporary_.c_str());
-  }
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
 }
 
 }  // namespace image

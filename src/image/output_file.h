@@ -61,6 +61,10 @@ class OutputFile {
     dev_t device = 0;
     ino_t inode = 0;
     std::string new_name;  // when it does not exist: its folder's real path, a slash, its name
+
+    static Identity of(const struct stat& st) { return {true, st.st_dev, st.st_ino, {}}; }
+    // One file: the same inode when it exists, else the same name to be made.
+    friend bool operator==(const Identity&, const Identity&) = default;
   };
 
   OutputFile() = default;
@@ -69,11 +73,10 @@ class OutputFile {
   static std::optional<OutputFile> replaced(const std::string& path, std::string& error);
 
   Kind kind_ = Kind::replaced;
-  std::string target_;     // the file the picture ends in, symbolic links followed
-  std::string temporary_;  // replaced: the file written, in the target's folder
-  int fd_ = -1;
-  bool owns_fd_ = true;
-  bool committed_ = false;
+  std::string target_;  // the file the picture ends in, symbolic links followed
+  // Replaced: the file written, in the target's folder, until it is renamed over the target.
+  std::string temporary_;
+  int fd_ = -1;  // standard output's is never closed here
   Identity identity_;
 };
 

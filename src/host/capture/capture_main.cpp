@@ -2,6 +2,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -37,39 +39,50 @@ bool hold_standard_descriptors() {
   return output_open;
 }
 
-// The picture's file made ready before any work, so that a path that cannot take it is told at
-// once.
-bool prepare(const std::string& path, std::optional<image::OutputFile>& file,
-             bool standard_output_open) {
-  if (path.empty()) return true;
-  if (path == "-" && !standard_output_open) {
-    report_unwritable(path, "standard output is closed");
-    return false;
+// A picture the run writes: the path it was given, and the file once prepared.
+struct Output {
+  const std::string& path;
+  std::optional<image::OutputFile> file;
+
+  // Made ready before any work, so that a path that cannot take the picture is told at once.
+  bool prepare(bool standard_output_open) {
+    if (path.empty()) return true;
+    if (path == "-" && !standard_output_open) {
+      report_unwritable(path, "standard output is closed");
+      return false;
+    }
+    std::string error;
+    std::optional<image::OutputFile> prepared = image::OutputFile::prepare(path, error);
+    if (!prepared) {
+      report_unwritable(path, error);
+      return false;
+    }
+    file.emplace(std::move(*prepared));
+    return true;
   }
-  std::string error;
-  std::optional<image::OutputFile> prepared = image::OutputFile::prepare(path, error);
-  if (!prepared) {
+
+  // The picture written through the file, up to the commit.
+  template <typename Encode>
+  bool write(Encode&& encode) {
+    std::string error;
+    const int fd = file->open_for_writing(error);
+    if (fd < 0 || !encode(fd, error) || !file->finish(error)) {
+      report_unwritable(path, error);
+      return false;
+    }
+    return true;
+  }
+
+  // The written picture put in place; nothing to do for a picture not asked for.
+  bool commit() {
+    std::string error;
+    if (!file || file->commit(error)) return true;
     report_unwritable(path, error);
     return false;
   }
-  file.emplace(std::move(*prepared));
-  return true;
-}
+};
 
-// Writes one picture through its file, up to the commit.
-template <typename Encode>
-bool write_picture(image::OutputFile& file, const std::string& path, Encode&& encode) {
-  std::string error;
-  const int fd = file.open_for_writing(error);
-  if (fd < 0 || !encode(fd, error) || !file.finish(error)) {
-    report_unwritable(path, error);
-    return false;
-  }
-  return true;
-}
-
-bool write_gif(image::OutputFile& file, const std::string& path,
-               const image::PaletteAnimation& animation, bool on_terminal) {
+bool write_gif(Output& gif, const image::PaletteAnimation& animation, bool on_terminal) {
   std::optional<host::ProgressLine> line;
   if (on_terminal) line.emplace();
   const int frames = static_cast<int>(animation.palettes.size());
@@ -80,7 +93,7 @@ bool write_gif(image::OutputFile& file, const std::string& path,
     line->show("lavalamp-capture: encoding the GIF, frame " + std::to_string(written) + " of " +
                std::to_string(frames) + estimate.told_if_large());
   };
-  return write_picture(file, path, [&](int fd, std::string& error) {
+  return gif.write([&](int fd, std::string& error) {
     const bool ok = image::write_animated_gif(animation, fd, shown, error);
     if (line) line->clear();
     return ok;
@@ -111,33 +124,34 @@ int main(int argc, char** argv) {
 
   const bool on_terminal = isatty(STDERR_FILENO) == 1;
   // Declared before the ending, so that they outlive its watcher.
-  std::optional<image::OutputFile> png;
-  std::optional<image::OutputFile> gif;
+  Output png{options.png_path, {}};
+  Output gif{options.gif_path, {}};
+  const std::array<Output*, 2> outputs{&png, &gif};
   host::SignalEnding ending([&] {
-    if (png) png->remove_temporary();
-    if (gif) gif->remove_temporary();
+    for (const Output* output : outputs) {
+      if (output->file) output->file->remove_temporary();
+    }
     if (on_terminal) std::fputs("\r\033[K", stderr);  // a progress line, if one stands
   });
-  if (!ending.hold([&] {
-        return prepare(options.png_path, png, standard_output_open) &&
-               prepare(options.gif_path, gif, standard_output_open);
-      })) {
+  if (!ending.hold(
+          [&] { return png.prepare(standard_output_open) && gif.prepare(standard_output_open); })) {
     return exit_failed;
   }
-  if (png && gif && png->same_file_as(*gif)) {
+  if (png.file && gif.file && png.file->same_file_as(*gif.file)) {
     std::fputs("lavalamp-capture: --png and --gif name the same file\n", stderr);
     return exit_refused;
   }
 
   const std::int64_t time = options.time.value_or(static_cast<std::int64_t>(std::time(nullptr)));
-  const bool picture_on_stdout =
-      (png && png->reaches_standard_output()) || (gif && gif->reaches_standard_output());
+  const bool picture_on_stdout = std::ranges::any_of(outputs, [](const Output* output) {
+    return output->file && output->file->reaches_standard_output();
+  });
   std::FILE* told = picture_on_stdout ? stderr : stdout;
   std::fprintf(told, "time: %lld\n", static_cast<long long>(time));
   std::fflush(told);
 
   host::CaptureSession session(
-      {options.points, options.bandwidth, time, options.steps, gif.has_value()});
+      {options.points, options.bandwidth, time, options.steps, gif.file.has_value()});
   host::CaptureResult result;
   {
     std::optional<host::RunProgress> progress;
@@ -153,33 +167,24 @@ int main(int argc, char** argv) {
   image::IndexedImage picture = options.scale
                                     ? image::scale_screen(result.screen.pixels, *options.scale)
                                     : image::unscaled_screen(result.screen.pixels);
-  const bool png_written =
-      png && write_picture(*png, options.png_path, [&](int fd, std::string& error) {
-        return image::write_indexed_png(picture, result.screen.palette, fd, error);
-      });
-  bool gif_written = false;
-  if (gif) {
+  bool written = !png.file || png.write([&](int fd, std::string& error) {
+    return image::write_indexed_png(picture, result.screen.palette, fd, error);
+  });
+  if (gif.file) {
     image::PaletteAnimation animation{std::move(picture), {}, {}};
     for (const int step : host::frame_steps(options.steps, options.every)) {
       animation.palettes.push_back(result.step_palettes[static_cast<std::size_t>(step)]);
     }
     animation.delays = host::frame_delays_centiseconds(options.steps, options.every);
-    gif_written = write_gif(*gif, options.gif_path, animation, on_terminal);
+    written = write_gif(gif, animation, on_terminal) && written;
   }
 
   // The pictures replace their files together, and only once both are whole: a run that fails
   // leaves every file as it was (what went to a FIFO or standard output has gone, though).
-  if ((png && !png_written) || (gif && !gif_written)) return exit_failed;
+  if (!written) return exit_failed;
   const bool committed = ending.hold([&] {
     bool ok = true;
-    for (auto [file, path] :
-         {std::pair{&png, &options.png_path}, std::pair{&gif, &options.gif_path}}) {
-      std::string error;
-      if (*file && !(*file)->commit(error)) {
-        report_unwritable(*path, error);
-        ok = false;
-      }
-    }
+    for (Output* output : outputs) ok = output->commit() && ok;
     return ok;
   });
   return committed ? 0 : exit_failed;

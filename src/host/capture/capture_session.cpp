@@ -43,7 +43,7 @@ class Recorder final : public FrontEnd {
     result_.screen_taken = true;
   }
   void present(const pc::Frame& frame) override {
-    last_ = frame;
+    keep_last(frame);
     if (frame.number < 0) return;  // not a retrace: the screen as the painting began or ended
     const std::int64_t retrace = retraces_++;
     if (request_.record_palettes && retrace % sim::retraces_per_step == 0 &&
@@ -65,6 +65,19 @@ class Recorder final : public FrontEnd {
   std::string fault() const override { return {}; }
 
  private:
+  // The frame kept whole, its pixels copied only when they changed: while the palette turns they
+  // stay as painted, and copying all of them at every retrace would slow a long run markedly.
+  void keep_last(const pc::Frame& frame) {
+    if (frame.pixels_generation != last_.pixels_generation) {
+      last_ = frame;
+      return;
+    }
+    last_.mode = frame.mode;
+    last_.number = frame.number;
+    last_.palette = frame.palette;
+    last_.overscan = frame.overscan;
+  }
+
   const CaptureRequest& request_;
   CaptureResult& result_;
   pc::Frame last_;
