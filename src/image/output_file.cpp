@@ -171,6 +171,13 @@ std::optional<OutputFile> OutputFile::replaced(const std::string& path, std::str
     }
     file.identity_ = Identity::of(existing);
   } else {
+    // The path reaches a file that its final name does not: one already deleted, reached
+    // through a descriptor's link. Its link's text is no name to make a file under either.
+    struct stat reached {};
+    if (::stat(path.c_str(), &reached) == 0) {
+      error = "it names no file in a folder that can be replaced";
+      return std::nullopt;
+    }
     char real_folder[PATH_MAX];
     if (!::realpath(folder.c_str(), real_folder)) {
       error = std::strerror(errno);

@@ -183,6 +183,25 @@ TEST(OutputSafety, AnotherUsersFileInAStickyFolderIsToldBeforeTheRun) {
   EXPECT_EQ(differences(before, snapshot(folder)), "");
 }
 
+// A file whose name is gone, reached through a descriptor's link in /proc, has no name in a
+// folder to be renamed over: refused, and no file made under the link's text ("NAME (deleted)").
+TEST(OutputSafety, AFileWhoseNameIsGoneIsRefusedAndNothingIsMade) {
+  const std::string folder = make_folder("deleted");
+  const std::string path = folder + "/lamp.png";
+  write_file(path, "a picture whose name goes");
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ::unlink(path.c_str());
+  const FolderSnapshot before = snapshot(folder);
+  const std::string link = "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fd);
+  const auto run = testing_capture::run_capture_tool(with_answers({"--png", link}));
+  ::close(fd);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, "lavalamp-capture: cannot write " + link +
+                         ": it names no file in a folder that can be replaced\n");
+  EXPECT_EQ(differences(before, snapshot(folder)), "");
+}
+
 TEST(OutputSafety, AMissingFolderOrADirectoryIsToldBeforeTheRun) {
   const std::string folder = make_folder("plain");
   std::filesystem::create_directory(folder + "/lamp.png");
