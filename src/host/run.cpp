@@ -346,6 +346,14 @@ class LockstepRun final : private pc::DisplayHost {
   bool graphics_ = false;
 };
 
+// The front end; nullptr once the reason none can be had is on standard error.
+std::unique_ptr<FrontEnd> open_or_say_why(const OpenFrontEnd& open) {
+  std::string why;
+  std::unique_ptr<FrontEnd> front_end = open(why);
+  if (!front_end) std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why.c_str());
+  return front_end;
+}
+
 }  // namespace
 
 void set_terminal_release(void (*release)()) {
@@ -359,26 +367,17 @@ void end_run_abruptly(std::string_view line) {
 }
 
 int run(pc::Machine& machine, const OpenFrontEnd& open) {
-  std::string why;
 #ifndef __EMSCRIPTEN__
   if (machine.clock().advances_by_itself()) {
     HostSignals signals;  // before the front end's threads and the program's
-    const std::unique_ptr<FrontEnd> front_end = open(why);
-    if (!front_end) {
-      std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why.c_str());
-      return 1;
-    }
-    return ThreadedRun(machine, *front_end, signals).serve();
+    const std::unique_ptr<FrontEnd> front_end = open_or_say_why(open);
+    return front_end ? ThreadedRun(machine, *front_end, signals).serve() : 1;
   }
 #endif
   // In a page (a WebAssembly build) there is one thread, which the program shares with the page:
   // whatever the clock, the run is in lockstep.
-  const std::unique_ptr<FrontEnd> front_end = open(why);
-  if (!front_end) {
-    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why.c_str());
-    return 1;
-  }
-  return LockstepRun(machine, *front_end).serve();
+  const std::unique_ptr<FrontEnd> front_end = open_or_say_why(open);
+  return front_end ? LockstepRun(machine, *front_end).serve() : 1;
 }
 
 }  // namespace host
