@@ -120,9 +120,8 @@ void hand_terminal_to_shell() {
 
 // Ends the process for a fault of the front end's: its display is gone.
 [[noreturn]] void end_for_fault(const std::string& fault) {
-  hand_terminal_to_shell();
-  std::fprintf(stderr, "%s: %s; the run ends here\n", program_invocation_short_name, fault.c_str());
-  std::_Exit(1);
+  end_run_abruptly(std::string(program_invocation_short_name) + ": " + fault +
+                   "; the run ends here\n");
 }
 
 #ifndef __EMSCRIPTEN__
