@@ -41,6 +41,61 @@ class PaintingTitle {
   bool painted_ = false;
 };
 
+// What both runs do for the front end while the program is in mode 13h: a frame presented when
+// one falls due, with the title that goes with it; the keys passed on to the emulated keyboard;
+// and the last picture before the display is given back for text mode.
+class FrameServer {
+ public:
+  FrameServer(pc::Machine& machine, FrontEnd& front_end)
+      : machine_(machine), front_end_(front_end) {}
+
+  const KeySink& keys() const { return keys_; }
+  pc::Nanos next_due() const { return next_due_; }
+
+  // The program entered mode 13h: the field is painted anew.
+  void restart_title() { painting_title_.restart(); }
+  // The next serve presents at once: a whole picture after a switch, a resize or a return.
+  void due_now() { next_due_ = 0; }
+
+  // Presents the latest frame if one is due, the keys that wait taken first; true when it did.
+  bool serve() {
+    const pc::Nanos now = machine_.clock().now();
+    if (now < next_due_) return false;
+    front_end_.take_keys(keys_);
+    machine_.latest_frame(frame_);
+    show_title(painting_title_.of(machine_, frame_));
+    front_end_.present(frame_);
+    next_due_ = front_end_.next_frame_due(now);
+    return true;
+  }
+
+  // The program waits in its BIOS call for text mode: the screen and the DAC hold the last
+  // picture, presented with the plain title before leave_graphics(text_mode).
+  void present_last() {
+    machine_.latest_frame(frame_);
+    frame_.mode = pc::VideoMode::graphics_320x200;
+    front_end_.present(frame_);
+    show_title({});
+  }
+
+ private:
+  void show_title(const std::string& progress) {
+    if (progress == title_) return;
+    title_ = progress;
+    front_end_.show_title(title_);
+  }
+
+  pc::Machine& machine_;
+  FrontEnd& front_end_;
+  KeySink keys_ = [this](pc::Keystroke key) {
+    machine_.keyboard().press(key);  // into a full buffer it is dropped, as the BIOS drops it
+  };
+  pc::Nanos next_due_ = 0;
+  pc::Frame frame_;
+  PaintingTitle painting_title_;
+  std::string title_;
+};
+
 // The console of the run in progress, and what puts the terminal back, for the ends of the
 // process that reach no object.
 const pc::ConsoleDevice* running_console = nullptr;
@@ -65,9 +120,8 @@ void hand_terminal_to_shell() {
 
 // Ends the process for a fault of the front end's: its display is gone.
 [[noreturn]] void end_for_fault(const std::string& fault) {
-  hand_terminal_to_shell();
-  std::fprintf(stderr, "%s: %s; the run ends here\n", program_invocation_short_name, fault.c_str());
-  std::_Exit(1);
+  end_run_abruptly(std::string(program_invocation_short_name) + ": " + fault +
+                   "; the run ends here\n");
 }
 
 #ifndef __EMSCRIPTEN__
@@ -79,7 +133,7 @@ void hand_terminal_to_shell() {
 class ThreadedRun {
  public:
   ThreadedRun(pc::Machine& machine, FrontEnd& front_end, HostSignals& signals)
-      : machine_(machine), front_end_(front_end), signals_(signals) {
+      : machine_(machine), front_end_(front_end), signals_(signals), frames_(machine, front_end) {
     machine_.set_display(&handshake_);
     running_console = &machine_.console();
   }
@@ -95,7 +149,7 @@ class ThreadedRun {
       serve_signals();
       if (graphics_ && !shown_) show();
       serve_mode_switch();
-      if (shown_) serve_frame();
+      if (shown_) frames_.serve();
       check_fault();
     }
     handshake_.close();
@@ -114,13 +168,13 @@ class ThreadedRun {
                      {input, POLLIN, 0}};
     int timeout_ms = -1;
     if (shown_) {
-      const pc::Nanos wait = next_due_ - machine_.clock().now();
+      const pc::Nanos wait = frames_.next_due() - machine_.clock().now();
       timeout_ms = static_cast<int>(std::max<pc::Nanos>(0, (wait + 999'999) / 1'000'000));
     } else if (graphics_) {
       timeout_ms = retry_display_ms;
     }
     if (poll(fds, 4, timeout_ms) > 0 && (fds[3].revents & (POLLIN | POLLHUP | POLLERR))) {
-      front_end_.take_keys(keys_);
+      front_end_.take_keys(frames_.keys());
     }
   }
 
@@ -137,7 +191,7 @@ class ThreadedRun {
         hide(Handover::stopped);
         machine_.console().shell_ended_the_line();
       } else if (signal_number == SIGWINCH) {
-        next_due_ = 0;  // a new size: a whole picture at once
+        frames_.due_now();  // a new size: a whole picture at once
       }
     }
   }
@@ -154,7 +208,7 @@ class ThreadedRun {
   void show() {
     if (front_end_.enter_graphics()) {
       shown_ = true;
-      next_due_ = 0;  // the whole picture at once
+      frames_.due_now();  // the whole picture at once
       return;
     }
     // A job in the background that wants the terminal is stopped, as the terminal stops one
@@ -180,39 +234,21 @@ class ThreadedRun {
     if (*mode == pc::VideoMode::graphics_320x200) {
       if (!graphics_) {
         graphics_ = true;
-        painting_title_.restart();
+        frames_.restart_title();
         show();
       }
       // The program waits in its BIOS call until the picture is shown.
       if (!shown_) return;
-      next_due_ = 0;
-      serve_frame();
+      frames_.due_now();
+      frames_.serve();
     } else if (graphics_) {
       if (shown_) {
-        // The program waits in its BIOS call: the screen and the DAC hold the last picture.
-        machine_.latest_frame(frame_);
-        frame_.mode = pc::VideoMode::graphics_320x200;
-        front_end_.present(frame_);
-        front_end_.show_title({});
+        frames_.present_last();
         hide(Handover::text_mode);
       }
       graphics_ = false;
     }
     handshake_.served();
-  }
-
-  void serve_frame() {
-    const pc::Nanos now = machine_.clock().now();
-    if (now < next_due_) return;
-    front_end_.take_keys(keys_);
-    machine_.latest_frame(frame_);
-    const std::string progress = painting_title_.of(machine_, frame_);
-    if (progress != title_) {
-      title_ = progress;
-      front_end_.show_title(title_);
-    }
-    front_end_.present(frame_);
-    next_due_ = front_end_.next_frame_due(now);
   }
 
   void check_fault() {
@@ -230,15 +266,9 @@ class ThreadedRun {
   FrontEnd& front_end_;
   HostSignals& signals_;
   ModeHandshake handshake_;
-  KeySink keys_ = [this](pc::Keystroke key) {
-    machine_.keyboard().press(key);  // into a full buffer it is dropped, as the BIOS drops it
-  };
+  FrameServer frames_;
   bool graphics_ = false;  // the program is in mode 13h
   bool shown_ = false;     // and the front end shows it
-  pc::Nanos next_due_ = 0;
-  pc::Frame frame_;
-  PaintingTitle painting_title_;
-  std::string title_;
 };
 #endif
 
@@ -247,7 +277,7 @@ class ThreadedRun {
 class LockstepRun final : private pc::DisplayHost {
  public:
   LockstepRun(pc::Machine& machine, FrontEnd& front_end)
-      : machine_(machine), front_end_(front_end) {
+      : machine_(machine), front_end_(front_end), frames_(machine, front_end) {
     machine_.set_display(this);
     machine_.set_retrace_listener([this](std::int64_t) { serve_frame(); });
     if (pc::stores_have_listener && machine_.clock().advances_by_itself()) {
@@ -270,41 +300,25 @@ class LockstepRun final : private pc::DisplayHost {
   void video_mode_changed(pc::VideoMode mode) override {
     if (mode == pc::VideoMode::graphics_320x200) {
       if (!graphics_) {
-        painting_title_.restart();
+        frames_.restart_title();
         front_end_.enter_graphics();
       }
       graphics_ = true;
-      next_due_ = 0;
+      frames_.due_now();
       serve_frame();
     } else if (graphics_) {
-      machine_.latest_frame(frame_);
-      frame_.mode = pc::VideoMode::graphics_320x200;
-      front_end_.present(frame_);
-      show_title({});
+      frames_.present_last();
       front_end_.leave_graphics(Handover::text_mode);
       graphics_ = false;
     }
   }
 
   void serve_frame() {
-    if (!graphics_) return;
-    const pc::Nanos now = machine_.clock().now();
-    if (now < next_due_) return;
-    front_end_.take_keys(keys_);
-    machine_.latest_frame(frame_);
-    show_title(painting_title_.of(machine_, frame_));
-    front_end_.present(frame_);
-    next_due_ = front_end_.next_frame_due(now);
+    if (!graphics_ || !frames_.serve()) return;
     const std::string fault = front_end_.fault();
     if (fault.empty()) return;
     front_end_.leave_graphics(Handover::ended);
     end_for_fault(fault);
-  }
-
-  void show_title(const std::string& progress) {
-    if (progress == title_) return;
-    title_ = progress;
-    front_end_.show_title(title_);
   }
 
   // A page's clock advances by itself, but the page has only this thread: the program's waits
@@ -317,7 +331,7 @@ class LockstepRun final : private pc::DisplayHost {
   void serve_painting() {
     pc::Clock& clock = machine_.clock();
     const pc::Nanos now = clock.now();
-    if (now < (graphics_ ? next_due_ : last_turn_ + painting_turn)) return;
+    if (now < (graphics_ ? frames_.next_due() : last_turn_ + painting_turn)) return;
     serve_frame();
     clock.sleep_until(now);
     last_turn_ = clock.now();
@@ -327,13 +341,17 @@ class LockstepRun final : private pc::DisplayHost {
 
   pc::Machine& machine_;
   FrontEnd& front_end_;
-  KeySink keys_ = [this](pc::Keystroke key) { machine_.keyboard().press(key); };
+  FrameServer frames_;
   bool graphics_ = false;
-  pc::Nanos next_due_ = 0;
-  pc::Frame frame_;
-  PaintingTitle painting_title_;
-  std::string title_;
 };
+
+// The front end; nullptr once the reason none can be had is on standard error.
+std::unique_ptr<FrontEnd> open_or_say_why(const OpenFrontEnd& open) {
+  std::string why;
+  std::unique_ptr<FrontEnd> front_end = open(why);
+  if (!front_end) std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why.c_str());
+  return front_end;
+}
 
 }  // namespace
 
@@ -348,26 +366,17 @@ void end_run_abruptly(std::string_view line) {
 }
 
 int run(pc::Machine& machine, const OpenFrontEnd& open) {
-  std::string why;
 #ifndef __EMSCRIPTEN__
   if (machine.clock().advances_by_itself()) {
     HostSignals signals;  // before the front end's threads and the program's
-    const std::unique_ptr<FrontEnd> front_end = open(why);
-    if (!front_end) {
-      std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why.c_str());
-      return 1;
-    }
-    return ThreadedRun(machine, *front_end, signals).serve();
+    const std::unique_ptr<FrontEnd> front_end = open_or_say_why(open);
+    return front_end ? ThreadedRun(machine, *front_end, signals).serve() : 1;
   }
 #endif
   // In a page (a WebAssembly build) there is one thread, which the program shares with the page:
   // whatever the clock, the run is in lockstep.
-  const std::unique_ptr<FrontEnd> front_end = open(why);
-  if (!front_end) {
-    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why.c_str());
-    return 1;
-  }
-  return LockstepRun(machine, *front_end).serve();
+  const std::unique_ptr<FrontEnd> front_end = open_or_say_why(open);
+  return front_end ? LockstepRun(machine, *front_end).serve() : 1;
 }
 
 }  // namespace host

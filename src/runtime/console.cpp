@@ -33,7 +33,7 @@ struct InputStream {
 
 // What the last console_read_int met, for a caller that wants to say what was typed.
 struct LastRead {
-  TypedNumber number = {};
+  TypedNumber number = {.text = {}, .length = 0, .fits = true};  // no number: none too large
   char rest_of_line[rest_of_line_size + 1] = {};
 };
 
@@ -130,7 +130,6 @@ bool console_flush() {
 
 void console_read_int(std::int16_t* target) {
   last_read = LastRead{};
-  last_read.number.fits = true;
   if (input.failed) return;
   console_flush();
 
@@ -164,7 +163,6 @@ void console_reset() {
   output = OutputStream{};
   input = InputStream{};
   last_read = LastRead{};
-  last_read.number.fits = true;
 }
 
 }  // namespace runtime

@@ -70,14 +70,6 @@ void TerminalSession::write_title() const {
   write(sequence);
 }
 
-bool TerminalSession::size(int& columns, int& rows) const {
-  winsize ws{};
-  if (ioctl(output_fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return false;
-  columns = ws.ws_col;
-  rows = ws.ws_row;
-  return true;
-}
-
 bool TerminalSession::size(int& columns, int& rows, CellShape& shape) const {
   winsize ws{};
   if (ioctl(output_fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return false;

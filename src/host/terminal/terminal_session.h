@@ -27,9 +27,8 @@ class TerminalSession {
   // it is shown anew; the terminal's own title comes back when it is left.
   void set_title(std::string_view title);
 
-  bool size(int& columns, int& rows) const;
-  // The same, and the shape of a cell from the window's size in pixels when the terminal reports
-  // it (1:2 when it does not).
+  // The terminal's size in cells, and the shape of a cell from the window's size in pixels when
+  // the terminal reports it (1:2 when it does not).
   bool size(int& columns, int& rows, CellShape& shape) const;
   // False when the terminal can no longer be written.
   bool write(std::string_view bytes) const;
