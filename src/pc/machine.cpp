@@ -173,14 +173,12 @@ void Machine::int10h(std::uint16_t ax) {
 }
 
 // INT 10h function 00h. Bit 7 of the mode number asks the BIOS to keep video memory as it is.
-// Like the VGA BIOS, the switch loads the attribute controller's registers (the border back to
-// index 0), sets the PEL mask to FFh and leaves the DAC in write mode at entry 0.
 //
 // The display shows mode 13h only while the machine runs in it, so that every frame it takes
 // there is a frame of mode 13h: it is told of a switch to text mode before anything of mode 13h
-// changes, and of a switch into mode 13h once all of it is in place. Either way the frames the
-// retraces published are dropped first, so that the picture the display takes at the switch is
-// the DAC as the program left it, not the palette of a frame before its last writes.
+// changes, and of a switch into mode 13h once all of it is in place. Leaving mode 13h, the
+// frames the retraces published are dropped first, so that the last picture the display takes
+// has the DAC as the program left it, not the palette of a frame before its last writes.
 void Machine::set_mode(std::uint8_t mode_number) {
   VideoMode mode;
   switch (mode_number & 0x7F) {
@@ -193,8 +191,7 @@ void Machine::set_mode(std::uint8_t mode_number) {
     default:
       return;  // a mode this adapter lacks: the BIOS does nothing
   }
-  const bool into_graphics = mode == VideoMode::graphics_320x200;
-  if (!into_graphics) {
+  if (mode == VideoMode::text_80x25) {
     {
       std::lock_guard lock(frame_mutex_);
       published_frame_ = -1;
@@ -202,22 +199,28 @@ void Machine::set_mode(std::uint8_t mode_number) {
     if (display_) display_->video_mode_changed(mode);
   }
   {
-    // One step for whoever takes a frame meanwhile (latest_frame): all of the old mode or all of
-    // the new.
+    // One step for whoever takes a frame meanwhile: all of the old mode or all of the new.
     std::lock_guard lock(frame_mutex_);
-    if (into_graphics) {
-      if ((mode_number & 0x80) == 0) vram_.fill(0);
-      attribute_.load(mode13_attribute_registers());
-    } else {
-      attribute_.load(mode03_attribute_registers());
-    }
-    dac_.write_p3c6(0xFF);
-    dac_.write_p3c8(0);
-    if (into_graphics) dac_.load(default_mode13_palette());
+    load_mode(mode, (mode_number & 0x80) != 0);
     published_frame_ = -1;
     mode_.store(mode, std::memory_order_release);
   }
-  if (into_graphics && display_) display_->video_mode_changed(mode);
+  if (mode == VideoMode::graphics_320x200 && display_) display_->video_mode_changed(mode);
+}
+
+// Like the VGA BIOS, a mode switch loads the attribute controller's registers (the border back to
+// index 0), sets the PEL mask to FFh and leaves the DAC in write mode at entry 0; mode 13h also
+// clears its screen, unless asked to keep it, and loads its default palette.
+void Machine::load_mode(VideoMode mode, bool keep_memory) {
+  if (mode == VideoMode::graphics_320x200) {
+    if (!keep_memory) vram_.fill(0);
+    attribute_.load(mode13_attribute_registers());
+  } else {
+    attribute_.load(mode03_attribute_registers());
+  }
+  dac_.write_p3c6(0xFF);
+  dac_.write_p3c8(0);
+  if (mode == VideoMode::graphics_320x200) dac_.load(default_mode13_palette());
 }
 
 // --- DOS ---

@@ -135,6 +135,7 @@ class Machine {
   void traced_poke_byte(std::uint32_t linear, std::uint8_t value);
   void publish_frame(std::int64_t frame);
   void set_mode(std::uint8_t mode);
+  void load_mode(VideoMode mode, bool keep_memory);
 
   std::unique_ptr<Clock> clock_;
   std::unique_ptr<ConsoleDevice> console_;
