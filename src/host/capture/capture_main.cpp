@@ -16,6 +16,7 @@
 #include "host/capture/progress_line.h"
 #include "host/capture/run_progress.h"
 #include "host/capture/signal_ending.h"
+#include "image/descriptor_writer.h"
 #include "image/gif_writer.h"
 #include "image/output_file.h"
 #include "image/png_writer.h"
@@ -29,14 +30,40 @@ void report_unwritable(const std::string& path, const std::string& why) {
   std::fprintf(stderr, "lavalamp-capture: cannot write %s: %s\n", path.c_str(), why.c_str());
 }
 
+// Which of standard output and error the tool was started with.
+struct StandardDescriptors {
+  bool output_open = false;
+  bool error_open = false;
+};
+
 // Standard input, output and error the tool was started without are given /dev/null, so that no
-// descriptor the tool opens takes their numbers; whether standard output was there to be written.
-bool hold_standard_descriptors() {
-  const bool output_open = ::fcntl(STDOUT_FILENO, F_GETFD) != -1;
+// descriptor the tool opens takes their numbers.
+StandardDescriptors hold_standard_descriptors() {
+  const StandardDescriptors held{::fcntl(STDOUT_FILENO, F_GETFD) != -1,
+                                 ::fcntl(STDERR_FILENO, F_GETFD) != -1};
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (::fcntl(fd, F_GETFD) == -1) ::open("/dev/null", O_RDWR);  // the lowest free number: fd
   }
-  return output_open;
+  return held;
+}
+
+// The time line is all a user needs to make the pictures again, so a line that does not get out
+// whole (standard output full, closed, or a pipe nobody reads) ends the run as an unwritable
+// picture does. Written straight to the descriptor, so that its failure is known here.
+bool tell_time(std::int64_t time, bool on_standard_error, const StandardDescriptors& standard) {
+  const std::string line = "time: " + std::to_string(time) + "\n";
+  const char* const where = on_standard_error ? "standard error" : "standard output";
+  std::string why;
+  if (!(on_standard_error ? standard.error_open : standard.output_open)) {
+    why = std::string(where) + " is closed";
+  } else {
+    image::DescriptorWriter out(on_standard_error ? STDERR_FILENO : STDOUT_FILENO);
+    if (out.write(line.data(), line.size()) && out.flush()) return true;
+    why = out.failure();
+  }
+  std::fprintf(stderr, "lavalamp-capture: cannot write \"%.*s\" to %s: %s\n",
+               static_cast<int>(line.size() - 1), line.c_str(), where, why.c_str());
+  return false;
 }
 
 // A picture the run writes: the path it was given, and the file once prepared.
@@ -103,7 +130,7 @@ bool write_gif(Output& gif, const image::PaletteAnimation& animation, bool on_te
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool standard_output_open = hold_standard_descriptors();
+  const StandardDescriptors standard = hold_standard_descriptors();
   const host::CaptureArguments arguments = host::parse_capture_arguments(argc, argv);
   switch (arguments.outcome) {
     case host::CaptureArguments::Outcome::help:
@@ -134,7 +161,7 @@ int main(int argc, char** argv) {
     if (on_terminal) std::fputs("\r\033[K", stderr);  // a progress line, if one stands
   });
   if (!ending.hold(
-          [&] { return png.prepare(standard_output_open) && gif.prepare(standard_output_open); })) {
+          [&] { return png.prepare(standard.output_open) && gif.prepare(standard.output_open); })) {
     return exit_failed;
   }
   if (png.file && gif.file && png.file->same_file_as(*gif.file)) {
@@ -146,9 +173,8 @@ int main(int argc, char** argv) {
   const bool picture_on_stdout = std::ranges::any_of(outputs, [](const Output* output) {
     return output->file && output->file->reaches_standard_output();
   });
-  std::FILE* told = picture_on_stdout ? stderr : stdout;
-  std::fprintf(told, "time: %lld\n", static_cast<long long>(time));
-  std::fflush(told);
+  // A run stopped here leaves every file as it was: the temporary files go with the outputs.
+  if (!tell_time(time, picture_on_stdout, standard)) return exit_failed;
 
   host::CaptureSession session(
       {options.points, options.bandwidth, time, options.steps, gif.file.has_value()});
