@@ -1,7 +1,9 @@
 // An animation of one indexed picture under changing palettes, as a looping GIF: frame f shows
 // the picture under palette f, widened from 6 to 8 bits a channel, for delays[f] hundredths of a
-// second. The frames are laid out as gif_frames.h says (only what changes, with the smallest
-// colour tables) and compressed as lzw_encoder.h says; giflib writes the file.
+// second; a delay longer than a GIF frame can stand (655.35 s) is held by as few frames that
+// change nothing as it takes, so the animation lasts as long as its delays say. The frames are
+// laid out as gif_frames.h says (only what changes, with the smallest colour tables) and
+// compressed as lzw_encoder.h says; giflib writes the file.
 #pragma once
 
 #include <cstdint>
