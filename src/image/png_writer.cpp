@@ -3,6 +3,8 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstring>
+#include <new>
 #include <vector>
 
 #include "image/descriptor_writer.h"
@@ -12,45 +14,68 @@
 namespace image {
 namespace {
 
+// libpng reports an error by a long jump back to the setjmp in encode_png(), over its own frames
+// and the callbacks below. A jump over a live object with a destructor is undefined behaviour
+// (and leaks what the object holds), so encode_png() and the callbacks hold plain data only:
+// the picture as libpng takes it, the message copied into a fixed buffer, and the bytes gathered
+// in memory by a function that has returned before libpng can jump.
+
+struct PngPicture {
+  png_uint_32 width = 0;
+  png_uint_32 height = 0;
+  const png_color* colours = nullptr;  // 256
+  png_bytep* rows = nullptr;
+};
+
+struct PngBytes {
+  std::vector<png_byte>* bytes = nullptr;
+  char error[128] = {};
+};
+
+bool append(std::vector<png_byte>& bytes, const png_byte* more, std::size_t size) noexcept {
+  try {
+    bytes.insert(bytes.end(), more, more + size);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 [[noreturn]] void on_png_error(png_structp png, png_const_charp message) {
-  *static_cast<std::string*>(png_get_error_ptr(png)) = message;
+  auto* out = static_cast<PngBytes*>(png_get_error_ptr(png));
+  std::strncpy(out->error, message, sizeof out->error - 1);
   png_longjmp(png, 1);
 }
 
 void on_png_warning(png_structp, png_const_charp) {}
 
 void put_bytes(png_structp png, png_bytep bytes, png_size_t size) {
-  auto* writer = static_cast<DescriptorWriter*>(png_get_io_ptr(png));
-  if (!writer->write(bytes, size)) png_error(png, writer->failure().c_str());
+  if (!append(*static_cast<PngBytes*>(png_get_io_ptr(png))->bytes, bytes, size)) {
+    png_error(png, "out of memory");
+  }
 }
 
 void flush_bytes(png_structp) {}
 
-// Everything libpng touches lives in the caller, so that its error jump skips no destructor.
-bool encode(DescriptorWriter& writer, const IndexedImage& image, const png_color* colours,
-            png_bytep* rows, std::string& error) {
+// The whole PNG into out.bytes; false with libpng's reason in out.error.
+bool encode_png(const PngPicture& picture, PngBytes& out) {
   png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, on_png_error, on_png_warning);
-  if (!png) {
-    error = "libpng cannot start";
-    return false;
-  }
-  png_infop info = png_create_info_struct(png);
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &out, on_png_error, on_png_warning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
-    error = "libpng cannot start";
+    std::strcpy(out.error, "libpng cannot start");
     return false;
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_set_write_fn(png, &writer, put_bytes, flush_bytes);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-               static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_PALETTE,
+  png_set_write_fn(png, &out, put_bytes, flush_bytes);
+  png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(png, info, colours, 256);
-  png_set_rows(png, info, rows);
+  png_set_PLTE(png, info, picture.colours, 256);
+  png_set_rows(png, info, picture.rows);
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
@@ -70,9 +95,16 @@ bool write_indexed_png(const IndexedImage& image, const pc::Palette& palette, in
   for (int y = 0; y < image.height; ++y) {
     rows[y] = const_cast<png_bytep>(image.pixels.data()) + std::size_t{1} * y * image.width;
   }
+  const PngPicture picture{static_cast<png_uint_32>(image.width),
+                           static_cast<png_uint_32>(image.height), colours.data(), rows.data()};
+  std::vector<png_byte> bytes;
+  PngBytes out{&bytes};
+  if (!encode_png(picture, out)) {
+    error = out.error;
+    return false;
+  }
   DescriptorWriter writer(fd);
-  if (!encode(writer, image, colours.data(), rows.data(), error)) return false;
-  if (!writer.flush()) {
+  if (!writer.write(bytes.data(), bytes.size()) || !writer.flush()) {
     error = writer.failure();
     return false;
   }
