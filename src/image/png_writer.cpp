@@ -1,6 +1,7 @@
 #include "image/png_writer.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstring>
@@ -26,6 +27,15 @@ struct PngPicture {
   const png_color* colours = nullptr;  // 256
   png_bytep* rows = nullptr;
 };
+
+// How the rows are filtered and compressed: PNG_FILTER_* (one, or several for libpng to choose
+// among row by row) and a zlib strategy, at zlib's strongest level.
+struct PngSettings {
+  int filters = PNG_FILTER_NONE;
+  int strategy = Z_DEFAULT_STRATEGY;
+};
+
+constexpr png_size_t one_idat_bytes = 1 << 20;
 
 struct PngBytes {
   std::vector<png_byte>* bytes = nullptr;
@@ -58,7 +68,7 @@ void put_bytes(png_structp png, png_bytep bytes, png_size_t size) {
 void flush_bytes(png_structp) {}
 
 // The whole PNG into out.bytes; false with libpng's reason in out.error.
-bool encode_png(const PngPicture& picture, PngBytes& out) {
+bool encode_png(const PngPicture& picture, const PngSettings& settings, PngBytes& out) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, &out, on_png_error, on_png_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -76,10 +86,26 @@ bool encode_png(const PngPicture& picture, PngBytes& out) {
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, picture.colours, 256);
   png_set_rows(png, info, picture.rows);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, settings.filters);
+  png_set_compression_level(png, Z_BEST_COMPRESSION);
+  png_set_compression_strategy(png, settings.strategy);
+  // One IDAT chunk for all the pixels, as far as a chunk goes: each more costs 12 bytes.
+  png_set_compression_buffer_size(png, one_idat_bytes);
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
 }
+
+// The settings tried on every picture; the smallest file is kept. Measured on the lamp's pictures
+// (1 to 100 points, unscaled and at scales 1 and 5) over every filter, libpng's own choice row by
+// row, the default, filtered and run-length strategies and memory levels 8 and 9: Sub or Up at
+// the default strategy came smallest or within 0.4 % of it (the filtered strategy wins that back
+// on the smoothest fields, for one more trial), nothing else within 2 %. Each trial is a whole
+// compression at zlib's strongest level: 3 to 60 ms a picture at scale 1, 60 to 120 at scale 5.
+constexpr PngSettings trials[] = {
+    {PNG_FILTER_SUB, Z_DEFAULT_STRATEGY},
+    {PNG_FILTER_UP, Z_DEFAULT_STRATEGY},
+};
 
 }  // namespace
 
@@ -97,14 +123,19 @@ bool write_indexed_png(const IndexedImage& image, const pc::Palette& palette, in
   }
   const PngPicture picture{static_cast<png_uint_32>(image.width),
                            static_cast<png_uint_32>(image.height), colours.data(), rows.data()};
-  std::vector<png_byte> bytes;
-  PngBytes out{&bytes};
-  if (!encode_png(picture, out)) {
-    error = out.error;
-    return false;
+  std::vector<png_byte> smallest;
+  std::vector<png_byte> trial;
+  for (const PngSettings& settings : trials) {
+    trial.clear();
+    PngBytes out{&trial};
+    if (!encode_png(picture, settings, out)) {
+      error = out.error;
+      return false;
+    }
+    if (smallest.empty() || trial.size() < smallest.size()) smallest.swap(trial);
   }
   DescriptorWriter writer(fd);
-  if (!writer.write(bytes.data(), bytes.size()) || !writer.flush()) {
+  if (!writer.write(smallest.data(), smallest.size()) || !writer.flush()) {
     error = writer.failure();
     return false;
   }
