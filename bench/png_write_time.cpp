@@ -40,13 +40,12 @@ int main(int argc, char** argv) {
       std::perror(argv[5]);
       return 1;
     }
-    std::string error;
     const auto start = std::chrono::steady_clock::now();
-    const bool written = image::write_indexed_png(picture, result.screen.palette, fd, error);
+    const image::Result<> written = image::write_indexed_png(picture, result.screen.palette, fd);
     const auto end = std::chrono::steady_clock::now();
     ::close(fd);
     if (!written) {
-      std::fprintf(stderr, "png_write_time: %s\n", error.c_str());
+      std::fprintf(stderr, "png_write_time: %s\n", written.error().c_str());
       return 1;
     }
     best = std::min(best, std::chrono::duration<double, std::milli>(end - start).count());

@@ -85,14 +85,11 @@ class FrameEncoder {
  public:
   explicit FrameEncoder(GifFileType* gif) : gif_(gif) {}
 
-  bool put(const GifFrame& frame, int delay, std::string& error) {
+  Result<> put(const GifFrame& frame, int delay) {
     ColourMap local;
     if (!frame.uses_global_table) {
       local = colour_map(frame.local_colours);
-      if (!local) {
-        error = "out of memory";
-        return false;
-      }
+      if (!local) return Failure{"out of memory"};
     }
     // The shorter of the two ways of clearing the code table.
     stream_.clear();
@@ -107,10 +104,13 @@ class FrameEncoder {
       GifFreeMapObject(gif_->Image.ColorMap);
       gif_->Image.ColorMap = nullptr;
     }
-    return put_frame_control(gif_, delay, frame.transparent) &&
-           EGifPutImageDesc(gif_, frame.left, frame.top, frame.width, frame.height, false,
-                            local.get()) == GIF_OK &&
-           put_code_stream(gif_, frame.code_bits, stream_);
+    if (!put_frame_control(gif_, delay, frame.transparent) ||
+        EGifPutImageDesc(gif_, frame.left, frame.top, frame.width, frame.height, false,
+                         local.get()) != GIF_OK ||
+        !put_code_stream(gif_, frame.code_bits, stream_)) {
+      return Failure{gif_error_text(gif_->Error)};
+    }
+    return {};
   }
 
  private:
@@ -120,19 +120,16 @@ class FrameEncoder {
   std::vector<std::uint8_t> other_;
 };
 
-bool encode(GifFileType* gif, const PaletteAnimation& animation, const FrameWritten& frame_written,
-            const DescriptorWriter& writer, std::string& error) {
+Result<> encode(GifFileType* gif, const PaletteAnimation& animation,
+                const FrameWritten& frame_written, const DescriptorWriter& writer) {
   const IndexedImage& picture = animation.picture;
   GifFramePlanner planner(picture, animation.palettes);
   const ColourMap global = colour_map(planner.global_colours());
-  if (!global) {
-    error = "out of memory";
-    return false;
-  }
+  if (!global) return Failure{"out of memory"};
   EGifSetGifVersion(gif, true);
   if (EGifPutScreenDesc(gif, picture.width, picture.height, 8, 0, global.get()) != GIF_OK ||
       !put_loop_forever(gif)) {
-    return false;
+    return Failure{gif_error_text(gif->Error)};
   }
   GifFrame frame;
   FrameEncoder encoder(gif);
@@ -146,41 +143,30 @@ bool encode(GifFileType* gif, const PaletteAnimation& animation, const FrameWrit
       } else {
         planner.plan_again(f, frame);
       }
-      if (!encoder.put(frame, parts[part], error)) return false;
+      if (Result<> put = encoder.put(frame, parts[part]); !put) return put;
     }
     if (frame_written) frame_written(static_cast<int>(f + 1), writer.size());
   }
-  return true;
+  return {};
 }
 
 }  // namespace
 
-bool write_animated_gif(const PaletteAnimation& animation, int fd,
-                        const FrameWritten& frame_written, std::string& error) {
+Result<> write_animated_gif(const PaletteAnimation& animation, int fd,
+                            const FrameWritten& frame_written) {
   if (animation.palettes.empty() || animation.delays.size() != animation.palettes.size() ||
       std::ranges::any_of(animation.delays, [](int delay) { return delay < 0; })) {
-    error = "an animation needs at least one frame, and a delay of 0 or more for each";
-    return false;
+    return Failure{"an animation needs at least one frame, and a delay of 0 or more for each"};
   }
   DescriptorWriter writer(fd);
   int status = 0;
   GifFileType* gif = EGifOpen(&writer, put_bytes, &status);
-  if (!gif) {
-    error = gif_error_text(status);
-    return false;
-  }
-  error.clear();
-  bool ok = encode(gif, animation, frame_written, writer, error);
-  if (!ok && error.empty()) error = gif_error_text(gif->Error);
-  if (EGifCloseFile(gif, &status) != GIF_OK && ok) {
-    error = gif_error_text(status);
-    ok = false;
-  }
-  if (!writer.flush()) {  // false after any failed write too
-    error = writer.failure();
-    ok = false;
-  }
-  return ok;
+  if (!gif) return Failure{gif_error_text(status)};
+  Result<> written = encode(gif, animation, frame_written, writer);
+  if (EGifCloseFile(gif, &status) != GIF_OK && written) written = Failure{gif_error_text(status)};
+  // A failed write fails giflib too, and the flush: the writer's reason (errno's) says more.
+  if (!writer.flush()) written = Failure{writer.failure()};
+  return written;
 }
 
 }  // namespace image

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "image/picture_scaling.h"
+#include "image/result.h"
 #include "pc/vga_dac.h"
 
 namespace image {
@@ -25,9 +26,8 @@ struct PaletteAnimation {
 // Told after each frame is encoded, with the frames and the bytes written so far.
 using FrameWritten = std::function<void(int frames, std::int64_t bytes)>;
 
-// Writes the GIF to `fd`, which stays open. Needs at least one frame. Loops forever. On failure
-// gives false with the reason in `error`.
-bool write_animated_gif(const PaletteAnimation& animation, int fd,
-                        const FrameWritten& frame_written, std::string& error);
+// Writes the GIF to `fd`, which stays open. Needs at least one frame. Loops forever.
+Result<> write_animated_gif(const PaletteAnimation& animation, int fd,
+                            const FrameWritten& frame_written);
 
 }  // namespace image

@@ -109,8 +109,7 @@ constexpr PngSettings trials[] = {
 
 }  // namespace
 
-bool write_indexed_png(const IndexedImage& image, const pc::Palette& palette, int fd,
-                       std::string& error) {
+Result<> write_indexed_png(const IndexedImage& image, const pc::Palette& palette, int fd) {
   std::vector<png_color> colours(palette.size());
   for (std::size_t i = 0; i < palette.size(); ++i) {
     colours[i] = {pc::widen_6_to_8(palette[i].red), pc::widen_6_to_8(palette[i].green),
@@ -128,27 +127,25 @@ bool write_indexed_png(const IndexedImage& image, const pc::Palette& palette, in
   for (const PngSettings& settings : trials) {
     trial.clear();
     PngBytes out{&trial};
-    if (!encode_png(picture, settings, out)) {
-      error = out.error;
-      return false;
-    }
+    if (!encode_png(picture, settings, out)) return Failure{out.error};
     if (smallest.empty() || trial.size() < smallest.size()) smallest.swap(trial);
   }
   DescriptorWriter writer(fd);
   if (!writer.write(smallest.data(), smallest.size()) || !writer.flush()) {
-    error = writer.failure();
-    return false;
+    return Failure{writer.failure()};
   }
-  return true;
+  return {};
 }
 
-bool write_indexed_png_file(const IndexedImage& image, const pc::Palette& palette,
-                            const std::string& path, std::string& error) {
-  std::optional<OutputFile> file = OutputFile::prepare(path, error);
-  if (!file) return false;
-  const int fd = file->open_for_writing(error);
-  return fd >= 0 && write_indexed_png(image, palette, fd, error) && file->finish(error) &&
-         file->commit(error);
+Result<> write_indexed_png_file(const IndexedImage& image, const pc::Palette& palette,
+                                const std::string& path) {
+  Result<OutputFile> file = OutputFile::prepare(path);
+  if (!file) return Failure{file.error()};
+  const Result<int> fd = file->open_for_writing();
+  if (!fd) return Failure{fd.error()};
+  if (Result<> written = write_indexed_png(image, palette, *fd); !written) return written;
+  if (Result<> finished = file->finish(); !finished) return finished;
+  return file->commit();
 }
 
 }  // namespace image

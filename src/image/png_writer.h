@@ -5,16 +5,16 @@
 #include <string>
 
 #include "image/picture_scaling.h"
+#include "image/result.h"
 #include "pc/vga_dac.h"
 
 namespace image {
 
-// Writes the PNG to `fd`, which stays open. On failure gives false with the reason in `error`.
-bool write_indexed_png(const IndexedImage& image, const pc::Palette& palette, int fd,
-                       std::string& error);
+// Writes the PNG to `fd`, which stays open.
+Result<> write_indexed_png(const IndexedImage& image, const pc::Palette& palette, int fd);
 
 // The same as a file, written whole or not at all (output_file.h).
-bool write_indexed_png_file(const IndexedImage& image, const pc::Palette& palette,
-                            const std::string& path, std::string& error);
+Result<> write_indexed_png_file(const IndexedImage& image, const pc::Palette& palette,
+                                const std::string& path);
 
 }  // namespace image

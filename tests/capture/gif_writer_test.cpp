@@ -134,12 +134,11 @@ TEST_P(GifWriter, EveryFrameShowsItsPictureUnderItsPalette) {
   const std::string path = testing_capture::scratch_path("animation.gif");
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   ASSERT_GE(fd, 0);
-  std::string error;
   int told = 0;
-  const bool written = image::write_animated_gif(
-      animation, fd, [&](int frames, std::int64_t) { told = frames; }, error);
+  const image::Result<> written =
+      image::write_animated_gif(animation, fd, [&](int frames, std::int64_t) { told = frames; });
   ::close(fd);
-  ASSERT_TRUE(written) << error;
+  ASSERT_TRUE(written) << written.error();
   EXPECT_EQ(told, static_cast<int>(animation.palettes.size()));
 
   const auto gif = testing_capture::read_gif(path);
@@ -171,9 +170,9 @@ TEST(GifWriter, ALaterFrameHoldsJustTheBoxOfThePixelsThatChangeColour) {
       });
   const std::string path = testing_capture::scratch_path("block.gif");
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::string error;
-  ASSERT_TRUE(image::write_animated_gif(animation, fd, nullptr, error)) << error;
+  const image::Result<> written = image::write_animated_gif(animation, fd, nullptr);
   ::close(fd);
+  ASSERT_TRUE(written) << written.error();
   const auto gif = testing_capture::read_gif(path);
   ASSERT_EQ(gif.frames.size(), 3u);
   EXPECT_EQ(gif.frames[0].width * gif.frames[0].height, 120 * 80) << "the first frame is whole";
@@ -195,12 +194,11 @@ TEST(GifWriter, AFrameLongerThanAGifFrameCanStandIsHeldByFramesThatChangeNothing
   const std::vector<std::size_t> parts = {1, 2, 1, 4, 1};
   const std::string path = testing_capture::scratch_path("long.gif");
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::string error;
   std::vector<int> told;
-  ASSERT_TRUE(image::write_animated_gif(
-      animation, fd, [&](int frames, std::int64_t) { told.push_back(frames); }, error))
-      << error;
+  const image::Result<> written = image::write_animated_gif(
+      animation, fd, [&](int frames, std::int64_t) { told.push_back(frames); });
   ::close(fd);
+  ASSERT_TRUE(written) << written.error();
   EXPECT_EQ(told, (std::vector<int>{1, 2, 3, 4, 5})) << "progress counts the frames asked for";
 
   const auto gif = testing_capture::read_gif(path);
@@ -232,12 +230,12 @@ TEST(GifWriter, AFailedWriteSaysWhy) {
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);
   ::close(ends[0]);  // nobody reads: a write fails with EPIPE
-  std::string error;
   const auto old_handler = std::signal(SIGPIPE, SIG_IGN);
-  EXPECT_FALSE(image::write_animated_gif(animation, ends[1], nullptr, error));
+  const image::Result<> written = image::write_animated_gif(animation, ends[1], nullptr);
   std::signal(SIGPIPE, old_handler);
   ::close(ends[1]);
-  EXPECT_EQ(error, "Broken pipe");
+  EXPECT_FALSE(written);
+  EXPECT_EQ(written.error(), "Broken pipe");
 }
 
 }  // namespace

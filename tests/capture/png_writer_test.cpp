@@ -43,12 +43,12 @@ TEST_P(PngWriterFailure, SaysWhy) {
     fd = ::open(c.where, O_WRONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
   }
-  std::string error;
   const auto old_handler = std::signal(SIGPIPE, SIG_IGN);
-  EXPECT_FALSE(image::write_indexed_png(picture, palette, fd, error));
+  const image::Result<> written = image::write_indexed_png(picture, palette, fd);
   std::signal(SIGPIPE, old_handler);
   ::close(fd);
-  EXPECT_EQ(error, c.reason);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(written.error(), c.reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -78,34 +78,34 @@ struct Output {
       report_unwritable(path, "standard output is closed");
       return false;
     }
-    std::string error;
-    std::optional<image::OutputFile> prepared = image::OutputFile::prepare(path, error);
+    image::Result<image::OutputFile> prepared = image::OutputFile::prepare(path);
     if (!prepared) {
-      report_unwritable(path, error);
+      report_unwritable(path, prepared.error());
       return false;
     }
     file.emplace(std::move(*prepared));
     return true;
   }
 
-  // The picture written through the file, up to the commit.
+  // The picture written through the file, up to the commit: `encode(fd)` gives a Result<>.
   template <typename Encode>
   bool write(Encode&& encode) {
-    std::string error;
-    const int fd = file->open_for_writing(error);
-    if (fd < 0 || !encode(fd, error) || !file->finish(error)) {
-      report_unwritable(path, error);
-      return false;
-    }
-    return true;
+    const image::Result<> written = [&]() -> image::Result<> {
+      const image::Result<int> fd = file->open_for_writing();
+      if (!fd) return image::Failure{fd.error()};
+      if (image::Result<> encoded = encode(*fd); !encoded) return encoded;
+      return file->finish();
+    }();
+    if (!written) report_unwritable(path, written.error());
+    return static_cast<bool>(written);
   }
 
   // The written picture put in place; nothing to do for a picture not asked for.
   bool commit() {
-    std::string error;
-    if (!file || file->commit(error)) return true;
-    report_unwritable(path, error);
-    return false;
+    if (!file) return true;
+    const image::Result<> committed = file->commit();
+    if (!committed) report_unwritable(path, committed.error());
+    return static_cast<bool>(committed);
   }
 };
 
@@ -120,10 +120,10 @@ bool write_gif(Output& gif, const image::PaletteAnimation& animation, bool on_te
     line->show("lavalamp-capture: encoding the GIF, frame " + std::to_string(written) + " of " +
                std::to_string(frames) + estimate.told_if_large());
   };
-  return gif.write([&](int fd, std::string& error) {
-    const bool ok = image::write_animated_gif(animation, fd, shown, error);
+  return gif.write([&](int fd) {
+    image::Result<> written = image::write_animated_gif(animation, fd, shown);
     if (line) line->clear();
-    return ok;
+    return written;
   });
 }
 
@@ -193,8 +193,8 @@ int main(int argc, char** argv) {
   image::IndexedImage picture = options.scale
                                     ? image::scale_screen(result.screen.pixels, *options.scale)
                                     : image::unscaled_screen(result.screen.pixels);
-  bool written = !png.file || png.write([&](int fd, std::string& error) {
-    return image::write_indexed_png(picture, result.screen.palette, fd, error);
+  bool written = !png.file || png.write([&](int fd) {
+    return image::write_indexed_png(picture, result.screen.palette, fd);
   });
   if (gif.file) {
     image::PaletteAnimation animation{std::move(picture), {}, {}};
