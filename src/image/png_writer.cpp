@@ -35,6 +35,7 @@ struct PngSettings {
   int strategy = Z_DEFAULT_STRATEGY;
 };
 
+// All the pixels in one IDAT chunk, as far as a chunk this large goes: each more costs 12 bytes.
 constexpr png_size_t one_idat_bytes = 1 << 20;
 
 struct PngBytes {
@@ -89,7 +90,6 @@ bool encode_png(const PngPicture& picture, const PngSettings& settings, PngBytes
   png_set_filter(png, PNG_FILTER_TYPE_BASE, settings.filters);
   png_set_compression_level(png, Z_BEST_COMPRESSION);
   png_set_compression_strategy(png, settings.strategy);
-  // One IDAT chunk for all the pixels, as far as a chunk goes: each more costs 12 bytes.
   png_set_compression_buffer_size(png, one_idat_bytes);
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
   png_destroy_write_struct(&png, &info);
@@ -101,7 +101,8 @@ bool encode_png(const PngPicture& picture, const PngSettings& settings, PngBytes
 // row, the default, filtered and run-length strategies and memory levels 8 and 9: Sub or Up at
 // the default strategy came smallest or within 0.4 % of it (the filtered strategy wins that back
 // on the smoothest fields, for one more trial), nothing else within 2 %. Each trial is a whole
-// compression at zlib's strongest level: 3 to 60 ms a picture at scale 1, 60 to 120 at scale 5.
+// compression at zlib's strongest level: 5 to 60 ms for a picture at scale 1, 55 to 120 ms at
+// scale 5 (scripts/png-figures.sh).
 constexpr PngSettings trials[] = {
     {PNG_FILTER_SUB, Z_DEFAULT_STRATEGY},
     {PNG_FILTER_UP, Z_DEFAULT_STRATEGY},

@@ -1,5 +1,6 @@
 // An indexed picture as an 8-bit paletted PNG: each pixel's value is its palette index, and the
-// PNG palette is the VGA palette widened from 6 to 8 bits a channel.
+// PNG palette is the VGA palette widened from 6 to 8 bits a channel, all 256 entries. The rows are
+// compressed in the two ways that make these pictures smallest, and the smaller file is kept.
 #pragma once
 
 #include <string>
