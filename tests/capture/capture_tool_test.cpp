@@ -2,6 +2,7 @@
 // compared with the same program run here on an emulated PC.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -221,6 +222,16 @@ TEST(CaptureTool, HelpPrintsTheUsageAndExitsZero) {
     EXPECT_EQ(run.out.rfind("usage: lavalamp-capture --points N --bandwidth B", 0), 0u) << run.out;
     EXPECT_EQ(run.err, "");
   }
+}
+
+TEST(CaptureTool, HelpThatCannotBeWrittenFails) {
+  const std::string err = testing_capture::scratch_path("err.txt");
+  const int status = std::system(
+      ("'" + std::string(LAVALAMP_CAPTURE_PATH) + "' --help >/dev/full 2>'" + err + "'").c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+  EXPECT_EQ(testing_capture::file_bytes(err),
+            "lavalamp-capture: cannot write the usage to standard output: No space left on "
+            "device\n");
 }
 
 }  // namespace

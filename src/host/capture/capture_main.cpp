@@ -133,9 +133,14 @@ int main(int argc, char** argv) {
   const StandardDescriptors standard = hold_standard_descriptors();
   const host::CaptureArguments arguments = host::parse_capture_arguments(argc, argv);
   switch (arguments.outcome) {
-    case host::CaptureArguments::Outcome::help:
-      std::fputs(host::capture_usage().c_str(), stdout);
-      return 0;
+    case host::CaptureArguments::Outcome::help: {
+      const std::string usage = host::capture_usage();
+      image::DescriptorWriter out(STDOUT_FILENO);
+      if (out.write(usage.data(), usage.size()) && out.flush()) return 0;
+      std::fprintf(stderr, "lavalamp-capture: cannot write the usage to standard output: %s\n",
+                   out.failure().c_str());
+      return exit_failed;
+    }
     case host::CaptureArguments::Outcome::refused:
       std::fprintf(stderr, "%s\n", arguments.refusal.c_str());
       return exit_refused;
