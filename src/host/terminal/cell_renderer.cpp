@@ -119,6 +119,15 @@ void CellRenderer::resize(int terminal_columns, int terminal_rows, CellShape sha
   full_redraw_ = true;
 }
 
+void CellRenderer::set_depth(ColourDepth depth) {
+  if (depth == depth_) return;
+  depth_ = depth;
+  palette_encoded_ = false;
+  std::fill(drawn_.begin(), drawn_.end(), never_drawn);
+  pixels_generation_ = ~std::uint64_t{0};
+  full_redraw_ = true;
+}
+
 void CellRenderer::encode_palette(const pc::Palette& palette) {
   changed_codes_ = {};
   for (int i = 0; i < 256; ++i) {
@@ -138,7 +147,8 @@ void CellRenderer::encode_palette(const pc::Palette& palette) {
       *p++ = ';';
       p = put_number(p, rgb & 0xFF);
     } else {
-      codes_[i] = static_cast<std::uint32_t>(nearest_256(rgb));
+      codes_[i] = depth_ == ColourDepth::indexed ? static_cast<std::uint32_t>(i)
+                                                 : static_cast<std::uint32_t>(nearest_256(rgb));
       *p++ = '5';
       *p++ = ';';
       p = put_number(p, codes_[i]);

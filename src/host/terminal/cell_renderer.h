@@ -19,7 +19,10 @@
 
 namespace host {
 
-enum class ColourDepth { truecolor, cube256 };
+// 24-bit colours; the nearest of the 256-colour palette's cube and greys; or the terminal's
+// palette entry of the pixel's own value, whose colour is the terminal's business
+// (terminal_palette.h).
+enum class ColourDepth { truecolor, cube256, indexed };
 
 // What a cell may hold: the half blocks of Unicode, two pixels a cell; or only blanks coloured
 // by their background, one pixel a cell, which any 8-bit terminal shows.
@@ -67,6 +70,9 @@ class CellRenderer {
   // A new terminal size: the next frame is drawn whole, on a cleared screen.
   void resize(int terminal_columns, int terminal_rows, CellShape shape = {});
   const CellLayout& layout() const { return layout_; }
+  // Colours given another way from now on: the next frame is drawn whole.
+  void set_depth(ColourDepth depth);
+  ColourDepth depth() const { return depth_; }
 
   // Appends to `out` what brings the terminal from the last frame drawn to this one.
   void render(const pc::Frame& frame, std::string& out);

@@ -24,6 +24,19 @@ bool is_sequence_final(char c) {
   return c >= '@' && c <= '~';
 }
 
+// Where a string sequence (OSC, APC or DCS: a terminal's answer) that begins at `i` ends, past
+// its ST or BEL; 0 when none begins there or it does not end within the chunk (then ESC is the
+// Esc key, and what follows Alt with a key).
+std::size_t string_end(const char* bytes, std::size_t size, std::size_t i) {
+  if (bytes[i] != 0x1B || i + 1 >= size) return 0;
+  if (bytes[i + 1] != ']' && bytes[i + 1] != '_' && bytes[i + 1] != 'P') return 0;
+  for (std::size_t end = i + 2; end < size; ++end) {
+    if (bytes[end] == '\a') return end + 1;
+    if (bytes[end] == 0x1B) return end + 1 < size && bytes[end + 1] == '\\' ? end + 2 : 0;
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::vector<pc::Keystroke> decode_terminal_keys(const char* bytes, std::size_t size) {
@@ -44,6 +57,8 @@ std::vector<pc::Keystroke> decode_terminal_keys(const char* bytes, std::size_t s
         }
       }
       i = last + 1;  // unknown sequences are dropped whole
+    } else if (const std::size_t end = string_end(bytes, size, i)) {
+      i = end;  // a terminal's answer as a string, late for its question: dropped whole
     } else if (c == 0x1B) {
       keys.push_back({0x1B, 0x01});
       ++i;

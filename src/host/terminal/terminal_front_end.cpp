@@ -4,6 +4,7 @@
 
 #include "host/display_title.h"
 #include "host/terminal/terminal_capabilities.h"
+#include "host/terminal/terminal_query.h"
 #include "pc/crt_timing.h"
 
 namespace host {
@@ -29,7 +30,10 @@ std::unique_ptr<TerminalFrontEnd> TerminalFrontEnd::open(std::string& why) {
 
 TerminalFrontEnd::TerminalFrontEnd()
     : session_(STDOUT_FILENO),
-      renderer_(colour_depth_from_environment(), cell_glyphs_for_locale()) {}
+      renderer_(colour_depth_from_environment(), cell_glyphs_for_locale()),
+      cell_depth_(renderer_.depth()),
+      setting_(terminal_graphics_from_environment()),
+      multiplexer_(multiplexer_from_environment()) {}
 
 TerminalFrontEnd::~TerminalFrontEnd() {
   session_.leave_graphics(false);
@@ -40,8 +44,24 @@ bool TerminalFrontEnd::enter_graphics() {
   // The modes first: a job in the background must not draw, and is told so here.
   if (!keys_.take(/*raw_output=*/true)) return false;
   session_.enter_graphics();
+  choose_graphics();
   columns_ = rows_ = 0;  // fitted anew at the first present: the whole picture
   return true;
+}
+
+// Asked every time: after a stop the job may be continued in another terminal (tmux attached
+// elsewhere), and a forced way is kept however the terminal answers.
+void TerminalFrontEnd::choose_graphics() {
+  TerminalReplies replies;
+  if (keys_.fd() >= 0 && !setting_.forced) {
+    std::string typed;
+    replies = ask_terminal(
+        keys_.fd(), multiplexer_, [this](std::string_view bytes) { session_.write(bytes); }, typed);
+    keys_.put_back(std::move(typed));
+  }
+  graphics_ = setting_.forced ? *setting_.forced : choose_terminal_graphics(replies, multiplexer_);
+  renderer_.set_depth(graphics_ == TerminalGraphics::palette ? ColourDepth::indexed : cell_depth_);
+  palette_.forget();
 }
 
 void TerminalFrontEnd::leave_graphics(Handover why) {
@@ -68,6 +88,10 @@ void TerminalFrontEnd::present(const pc::Frame& frame) {
     renderer_.resize(columns, rows, shape);
   }
   output_.clear();
+  if (graphics_ == TerminalGraphics::palette && !renderer_.layout().too_small) {
+    palette_.update(frame.palette, output_);
+    session_.palette_changed();
+  }
   renderer_.render(frame, output_);
   if (!output_.empty()) session_.write(output_);
 }

@@ -1,5 +1,7 @@
 // The terminal front end: the dialogue in the terminal as it is, the graphics screen drawn into it
-// in half-block cells, keys typed there going to the emulated keyboard.
+// in half-block cells, keys typed there going to the emulated keyboard. Each time the graphics
+// screen is taken the terminal is asked what it can do (terminal_query.h), and the picture drawn
+// the best way it has (terminal_graphics.h).
 #pragma once
 
 #include <memory>
@@ -7,7 +9,9 @@
 
 #include "host/front_end.h"
 #include "host/terminal/cell_renderer.h"
+#include "host/terminal/terminal_graphics.h"
 #include "host/terminal/terminal_keys.h"
+#include "host/terminal/terminal_palette.h"
 #include "host/terminal/terminal_session.h"
 
 namespace host {
@@ -31,10 +35,17 @@ class TerminalFrontEnd final : public FrontEnd {
 
  private:
   TerminalFrontEnd();
+  // Asks the terminal, and sets the renderer for the way it draws.
+  void choose_graphics();
 
   TerminalKeys keys_;
   TerminalSession session_;
   CellRenderer renderer_;
+  ColourDepth cell_depth_;           // the colours of cells drawn in the DAC's colours
+  TerminalGraphicsSetting setting_;  // LAVALAMP_TERMINAL_GRAPHICS
+  Multiplexer multiplexer_;
+  TerminalGraphics graphics_ = TerminalGraphics::cells;
+  TerminalPalette palette_;
   int columns_ = 0;
   int rows_ = 0;
   CellShape shape_;

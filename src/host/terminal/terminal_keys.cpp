@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "host/end_of_run.h"
 #include "host/terminal/key_decoder.h"
 
@@ -76,6 +78,10 @@ void TerminalKeys::give_back() {
 
 void TerminalKeys::read(const KeySink& keys) {
   if (!taken()) return;
+  if (!typed_.empty()) {
+    const std::string typed = std::exchange(typed_, {});
+    for (const pc::Keystroke key : decode_terminal_keys(typed.data(), typed.size())) keys(key);
+  }
   pollfd ready{fd_, POLLIN, 0};
   if (poll(&ready, 1, 0) <= 0 || !(ready.revents & POLLIN)) return;
   char bytes[256];

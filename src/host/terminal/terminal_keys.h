@@ -6,6 +6,7 @@
 #include <termios.h>
 
 #include <optional>
+#include <string>
 
 #include "host/front_end.h"
 
@@ -34,6 +35,8 @@ class TerminalKeys {
   void give_back();
   // Passes on every key that waits, without blocking.
   void read(const KeySink& keys);
+  // Bytes typed and already read (among a terminal's answers), passed on at the next read.
+  void put_back(std::string bytes) { typed_ += bytes; }
 
  private:
   // At every end of the process (host/end_of_run.h), for an end that reaches no object too: the
@@ -47,6 +50,7 @@ class TerminalKeys {
   bool opened_ = false;       // opened here, closed with this
   bool controlling_ = false;  // the controlling terminal: job control and its signal keys apply
   std::optional<termios> saved_modes_;
+  std::string typed_;
 };
 
 }  // namespace host

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "host/terminal/terminal_palette.h"
+
 namespace host {
 namespace {
 
@@ -49,6 +51,8 @@ void TerminalSession::enter_graphics() {
 
 void TerminalSession::leave_graphics(bool clear_screen) {
   if (in_graphics_) {
+    if (palette_changed_) write(TerminalPalette::restore_sequence());
+    palette_changed_ = false;
     write(leave_sequence);
     in_graphics_ = false;
   }

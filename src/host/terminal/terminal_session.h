@@ -19,7 +19,10 @@ class TerminalSession {
   TerminalSession& operator=(const TerminalSession&) = delete;
 
   void enter_graphics();
-  // Back to the shell's screen: colours, cursor, wrap, the normal screen, the title it had.
+  // The picture set the terminal's palette (terminal_palette.h): leaving puts back its own.
+  void palette_changed() { palette_changed_ = true; }
+  // Back to the shell's screen: colours, its palette, cursor, wrap, the normal screen, the title
+  // it had.
   // `clear_screen` then clears it as a switch to text mode clears the PC's screen.
   void leave_graphics(bool clear_screen);
 
@@ -40,6 +43,7 @@ class TerminalSession {
   int output_fd_;
   bool owned_fd_ = false;  // opened here, without waiting on writes
   bool in_graphics_ = false;
+  bool palette_changed_ = false;
   std::string title_;
 };
 

@@ -1,0 +1,38 @@
+// The terminal's palette kept as the emulated DAC's (OSC 4): cells drawn in the terminal's
+// indexed colours 0 to 255 then change colour as the DAC's entries do, the way the VGA shows a
+// turn of its palette. Each picture sends only the entries that changed since the last, and the
+// terminal's own palette comes back at the end (OSC 104).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "pc/vga_dac.h"
+
+namespace host {
+
+// Entries a single OSC 4 string sets at most: VTE drops a string over about 4 KB whole.
+inline constexpr int max_entries_per_osc = 128;
+
+class TerminalPalette {
+ public:
+  // The terminal's palette is not known: the next update sets every entry.
+  void forget() { known_ = false; }
+
+  // Appends what brings the terminal's palette to `palette`: OSC 4 strings of the entries that
+  // differ from those last sent, then a cursor placement, after which xterm shows them (it
+  // re-colours cells at its next output). Nothing when none differs.
+  void update(const pc::Palette& palette, std::string& out);
+
+  // Every entry back to the terminal's own colours: OSC 104 naming them all, the form every
+  // terminal here honours (mlterm ignores OSC 104 without a list).
+  static std::string_view restore_sequence();
+
+ private:
+  bool known_ = false;
+  std::array<std::uint32_t, 256> sent_{};  // 8-bit RGB of each entry as last sent
+};
+
+}  // namespace host
