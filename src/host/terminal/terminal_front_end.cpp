@@ -96,9 +96,14 @@ void TerminalFrontEnd::present(const pc::Frame& frame) {
   if (!output_.empty()) session_.write(output_);
 }
 
-// At most one picture a frame: the next one after the next retrace begins.
+// At most one picture a frame: the next one after the next retrace begins. tmux repaints every
+// cell of the pane to its own terminal at each change of the pane's palette: there the palette
+// goes every fourth retrace, the whole of what changed meanwhile, which keeps tmux's share of a
+// core under a third of what cells cost it, and the outer terminal's bytes as low as cells'.
 pc::Nanos TerminalFrontEnd::next_frame_due(pc::Nanos now) {
-  return pc::crt::retrace_start(pc::crt::retrace_index(now) + 1) + draw_delay;
+  const int retraces =
+      graphics_ == TerminalGraphics::palette && multiplexer_ == Multiplexer::tmux ? 4 : 1;
+  return pc::crt::retrace_start(pc::crt::retrace_index(now) + retraces) + draw_delay;
 }
 
 }  // namespace host
