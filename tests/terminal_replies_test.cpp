@@ -198,3 +198,35 @@ TEST(TerminalPalette, RestoresEveryEntryByNameInStringsOf128) {
 }
 
 }  // namespace
+
+namespace {
+
+struct CutCase {
+  const char* name;
+  std::string bytes;
+  std::size_t start;  // where the unfinished sequence begins
+};
+
+void PrintTo(const CutCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class UnfinishedSequence : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(UnfinishedSequence, IsFoundWhereItBegins) {
+  const CutCase& c = GetParam();
+  EXPECT_EQ(host::unfinished_sequence_start(c.bytes.data(), c.bytes.size()), c.start);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, UnfinishedSequence,
+    ::testing::Values(CutCase{"none", "ab", 2}, CutCase{"whole_arrow", "a\x1b[A", 4},
+                      CutCase{"lone_escape", "a\x1b", 1}, CutCase{"cut_reply", "q\x1b[?6", 1},
+                      CutCase{"cut_string", "q\x1b]4;1;rgb:00", 1},
+                      CutCase{"string_cut_in_its_terminator", "q\x1b]4;1;rgb:00\x1b", 1},
+                      CutCase{"whole_string", "q\x1b]4;1;rgb:00\x1b\\", 15},
+                      CutCase{"string_ended_by_bel", "\x1b]4;1;x\a", 8},
+                      CutCase{"alt_and_a_key", "\x1bx", 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -37,7 +37,43 @@ std::size_t string_end(const char* bytes, std::size_t size, std::size_t i) {
   return 0;
 }
 
+// An answer longer than this is none: its bytes are keys.
+constexpr std::size_t longest_string = 1024;
+
 }  // namespace
+
+std::size_t unfinished_sequence_start(const char* bytes, std::size_t size) {
+  const std::size_t from = size > longest_string ? size - longest_string : 0;
+  // The string an ESC at `i` begins, unterminated up to `end`.
+  const auto open_string = [&](std::size_t i, std::size_t end) {
+    if (i + 1 >= end || (bytes[i + 1] != ']' && bytes[i + 1] != '_' && bytes[i + 1] != 'P'))
+      return false;
+    for (std::size_t k = i + 2; k < end; ++k)
+      if (bytes[k] == '\a') return false;
+    return true;
+  };
+  for (std::size_t i = size; i-- > from;) {
+    if (bytes[i] != 0x1B) continue;
+    // The last ESC: the sequence it begins is whole, or all that follows it is part of it.
+    if (i + 1 == size) {
+      // Perhaps the first half of a string's terminator.
+      for (std::size_t j = i; j-- > from;) {
+        if (bytes[j] != 0x1B) continue;
+        if (open_string(j, i)) return j;
+        break;
+      }
+      return i;
+    }
+    const char kind = bytes[i + 1];
+    if (kind == '[' || kind == 'O') {
+      for (std::size_t end = i + 2; end < size; ++end)
+        if (is_sequence_final(bytes[end])) return size;
+      return i;
+    }
+    return open_string(i, size) ? i : size;
+  }
+  return size;
+}
 
 std::vector<pc::Keystroke> decode_terminal_keys(const char* bytes, std::size_t size) {
   std::vector<pc::Keystroke> keys;

@@ -76,19 +76,23 @@ void TerminalKeys::give_back() {
   saved_modes_.reset();
 }
 
+// A sequence cut at the end of what was read (a terminal's late answer, a key's sequence over a
+// slow link) waits for the rest until the next read; if nothing more came by then, it is decoded
+// as it stands (a lone ESC is the Esc key).
 void TerminalKeys::read(const KeySink& keys) {
   if (!taken()) return;
-  if (!typed_.empty()) {
-    const std::string typed = std::exchange(typed_, {});
-    for (const pc::Keystroke key : decode_terminal_keys(typed.data(), typed.size())) keys(key);
-  }
+  std::string bytes = std::exchange(typed_, {});
+  const std::size_t held = bytes.size();
   pollfd ready{fd_, POLLIN, 0};
-  if (poll(&ready, 1, 0) <= 0 || !(ready.revents & POLLIN)) return;
-  char bytes[256];
-  const ssize_t n = ::read(fd_, bytes, sizeof bytes);
-  if (n <= 0) return;
-  for (const pc::Keystroke key : decode_terminal_keys(bytes, static_cast<std::size_t>(n)))
-    keys(key);
+  if (poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN)) {
+    char chunk[256];
+    const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+    if (n > 0) bytes.append(chunk, static_cast<std::size_t>(n));
+  }
+  std::size_t whole = bytes.size();
+  if (bytes.size() > held) whole = unfinished_sequence_start(bytes.data(), bytes.size());
+  typed_ = bytes.substr(whole);
+  for (const pc::Keystroke key : decode_terminal_keys(bytes.data(), whole)) keys(key);
 }
 
 void TerminalKeys::give_back_at_end() {
