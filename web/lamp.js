@@ -284,6 +284,19 @@
     stats.draws += 1;
   }
 
+  // A length in display pixels, made no longer than `pixels`, that the browser's layout holds
+  // exactly in CSS pixels (Chromium keeps 1/64 of a CSS pixel, Firefox 1/60): else a canvas of
+  // 877 display pixels laid out as 876.98 would be scaled again and lose a row.
+  function exactLength(pixels, ratio) {
+    for (let length = pixels; length >= Math.max(0, pixels - 120); length--) {
+      const sixtyFourths = (length * 64) / ratio;
+      const sixtieths = (length * 60) / ratio;
+      const whole = (v) => Math.abs(v - Math.round(v)) < 1e-6;
+      if (whole(sixtyFourths) && whole(sixtieths)) return length;
+    }
+    return pixels;
+  }
+
   // The largest 4:3 rectangle in the screen's area, in display pixels, centred on whole ones.
   function layout() {
     const area = elements.screen.getBoundingClientRect();
@@ -297,8 +310,8 @@
     } else {
       width = Math.floor((height * 4) / 3);
     }
-    width = Math.max(1, width);
-    height = Math.max(1, height);
+    height = Math.max(1, exactLength(height, ratio));
+    width = Math.max(1, exactLength(Math.min(width, Math.round((height * 4) / 3)), ratio));
 
     const picture = elements.picture;
     const css = (pixels) => `${pixels / ratio}px`;
@@ -310,8 +323,8 @@
       if (haveFrame) markDirty(0, screenHeight);
       requestDraw();
     }
-    const left = css(Math.floor((areaWidth - width) / 2));
-    const top = css(Math.floor((areaHeight - height) / 2));
+    const left = css(exactLength(Math.floor((areaWidth - width) / 2), ratio));
+    const top = css(exactLength(Math.floor((areaHeight - height) / 2), ratio));
     picture.style.left = left;
     picture.style.top = top;
 
