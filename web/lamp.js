@@ -273,14 +273,23 @@
   function draw() {
     drawRequested = false;
     if (!graphics || dirty.begin >= dirty.end) return;
-    // Only the rows that changed, onto the display rows that are theirs.
+    // Only the rows that changed, onto the display rows that are theirs: the whole frame drawn
+    // as always, clipped to those rows (and one more either side, whose emulated rows the
+    // nearest neighbour may pick), so that every display pixel takes the same emulated pixel
+    // whatever the rows drawn; the rest of the frame canvas holds what is on show.
     const { begin, end } = dirty;
     dirty.end = dirty.begin;
     frameContext.putImageData(held ?? frame, 0, 0, 0, begin, screenWidth, end - begin);
+    const picture = elements.picture;
+    const top = Math.max(0, rowEdge(begin) - 1);
+    const bottom = Math.min(picture.height, rowEdge(end) + 1);
+    pictureContext.save();
+    pictureContext.beginPath();
+    pictureContext.rect(0, top, picture.width, bottom - top);
+    pictureContext.clip();
     pictureContext.imageSmoothingEnabled = false;
-    const top = rowEdge(begin);
-    pictureContext.drawImage(frameCanvas, 0, begin, screenWidth, end - begin,
-      0, top, elements.picture.width, rowEdge(end) - top);
+    pictureContext.drawImage(frameCanvas, 0, 0, picture.width, picture.height);
+    pictureContext.restore();
     stats.draws += 1;
   }
 
@@ -318,10 +327,11 @@
     picture.style.width = css(width);
     picture.style.height = css(height);
     if (picture.width !== width || picture.height !== height) {
+      // A canvas given a new size is cleared: drawn again at once, so that it never shows black.
       picture.width = width;
       picture.height = height;
       if (haveFrame) markDirty(0, screenHeight);
-      requestDraw();
+      draw();
     }
     const left = css(exactLength(Math.floor((areaWidth - width) / 2), ratio));
     const top = css(exactLength(Math.floor((areaHeight - height) / 2), ratio));

@@ -356,7 +356,12 @@ describe("accessibility", () => {
     const before = await canvasPixels(page);
     const presents = await page.evaluate(() => window.lamp.stats.presents);
     await page.waitForFunction((then) => window.lamp.stats.presents > then + 20, presents);
-    assert.deepEqual((await canvasPixels(page)).data, before.data, "the picture moved");
+    const later = await canvasPixels(page);
+    assert.deepEqual([later.width, later.height], [before.width, before.height]);
+    let moved = 0;
+    let first = -1;
+    for (let i = 0; i < later.data.length; i++) if (later.data[i] !== before.data[i]) { moved++; if (first < 0) first = i; }
+    assert.equal(moved, 0, `the picture moved: ${moved} values, the first at pixel ${first / 4} of ${later.width}`);
     await page.keyboard.press("x");
     await page.waitForFunction(() => window.lamp.stats.exitStatus !== null);
     assert.equal(await exitStatus(page), 0);
