@@ -757,6 +757,11 @@
       navigator.serviceWorker.register("sw.js", { updateViaCache: "none" }).catch(() => {});
     if (document.readyState === "complete") register();
     else window.addEventListener("load", register);
+    // A new build took over while this page was open: it runs the build it was loaded with.
+    const hadWorker = navigator.serviceWorker.controller !== null;
+    navigator.serviceWorker.addEventListener("controllerchange", () => {
+      if (hadWorker) setNotice("A new version of the page is kept: reload to use it");
+    });
   }
 
   elements.keypad.hidden = false;
