@@ -366,7 +366,7 @@
   function setPaused(on) {
     if ((held !== null) === on) return;
     held = on ? new ImageData(new Uint8ClampedArray(frame.data), screenWidth, screenHeight) : null;
-    elements.pause.textContent = on ? "Play" : "Pause";
+    // A toggle keeps its name; pressed, it is paused.
     elements.pause.setAttribute("aria-pressed", String(on));
     if (!on && graphics) {
       markDirty(0, screenHeight);
@@ -687,7 +687,7 @@
         setStatus(`Painted in ${seconds.toFixed(2)} s`);
         if (lessMotion.matches) {
           setPaused(true);
-          setNotice("Held still, as this system asks for less motion: Play lets it flow");
+          setNotice("Held still, as this system asks for less motion: Pause again lets it flow");
         }
       }
       requestDraw();

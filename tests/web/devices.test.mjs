@@ -175,6 +175,9 @@ describe("a phone", () => {
     await page.tap("#screen");
     assert.equal(await page.evaluate(() => document.activeElement.id), "typing");
     await page.keyboard.insertText("1");
+    // Another tap, as a user makes to bring the keyboard back: the field keeps the focus.
+    await page.tap("#screen");
+    assert.equal(await page.evaluate(() => document.activeElement.id), "typing");
     await page.keyboard.insertText("0");
     await page.keyboard.press("Enter");
     await waitForConsoleEnd(page, "Bandwidth?");
@@ -345,6 +348,20 @@ describe("accessibility", () => {
     const description = await page.$eval("#picture", (canvas) => ({ role: canvas.getAttribute("role"), label: canvas.getAttribute("aria-label") }));
     assert.equal(description.role, "img");
     assert.match(description.label, /^The lava lamp: 10 points, bandwidth 8, red bands/);
+    // While the lamp flows, Tab goes from control to control and the lamp flows on; Space on
+    // Pause is Pause's.
+    const names = new Set();
+    for (let i = 0; i < 12; i++) {
+      await page.keyboard.press("Tab");
+      names.add(await page.evaluate(() => (document.activeElement.getAttribute("aria-label") ?? document.activeElement.textContent).trim()));
+    }
+    for (const name of ["Fullscreen", "Screenshot", "Pause", "Copy a link to this lamp", "Keys"]) {
+      assert.ok(names.has(name), `${name} not reached by Tab while the lamp flows: ${[...names]}`);
+    }
+    await page.focus("#pause");
+    await page.keyboard.press("Space");
+    assert.equal(await page.$eval("#pause", (b) => b.getAttribute("aria-pressed")), "true");
+    assert.equal(await exitStatus(page), null);
     await page.context().close();
   });
 
