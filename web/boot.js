@@ -14,8 +14,8 @@
   // The syntax lamp.js is written in, and the browser's parts it uses.
   function modern() {
     try {
-      new Function("async function f(a) { const { b = 1, ...c } = a ?? {}; return a?.b ?? await f(c); }" +
-        "class C { static d = 1n; }");
+      new Function("async function f(a) { const { b = 1, ...c } = a ?? {};" +
+        " return a?.b ?? await f(c); } class C { static d = 1n; }");
     } catch (error) {
       return false;
     }
@@ -27,9 +27,9 @@
 
   window.lampFail = fail;
   if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "function") {
-    fail("This browser runs no WebAssembly, which the emulated PC is made of (it may be turned off " +
-      "in the browser's settings or by a policy). Allow WebAssembly, or open the page in another " +
-      "browser.");
+    fail("This browser runs no WebAssembly, which the emulated PC is made of (it may be turned " +
+      "off in the browser's settings or by a policy). Allow WebAssembly, or open the page in " +
+      "another browser.");
     return;
   }
   if (!modern()) {

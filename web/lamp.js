@@ -374,7 +374,7 @@
     }
   }
 
-  // Less motion asked for: the picture holds still once it is painted, until Play.
+  // Less motion asked for: the picture holds still once painted, until Pause is pressed again.
   const lessMotion = window.matchMedia("(prefers-reduced-motion: reduce)");
 
   // --- the link to this lamp ----------------------------------------------------------------
