@@ -444,6 +444,34 @@ describe("offline", () => {
   });
 });
 
+describe("installable", () => {
+  test("the manifest names the page and its icons, which are the lamp's own picture", async () => {
+    const manifest = JSON.parse(readFileSync(join(webDir, "manifest.webmanifest"), "utf8"));
+    assert.equal(manifest.name, "Attempt at a Lava Lamp Simulation");
+    assert.equal(manifest.start_url, "./");
+    const page = await openPage("", { waitForModule: false });
+    assert.equal(await page.$eval('link[rel="manifest"]', (link) => link.getAttribute("href")), "manifest.webmanifest");
+    await page.context().close();
+    // The colours the native lamp shows, as painted (the first retrace's palette).
+    const run = nativeRun("10", "8", time, 1);
+    const shown = new Set();
+    const colours = displayColours(run.retrace_palettes)[0];
+    for (const index of run.pixels) shown.add(colours[index]);
+    for (const icon of manifest.icons) {
+      const png = readPng(readFileSync(join(webDir, icon.src)));
+      assert.equal(`${png.width}x${png.height}`, icon.sizes);
+      const seen = new Set();
+      for (let at = 0; at < png.data.length; at += png.channels) {
+        const colour = (png.data[at] << 16) | (png.data[at + 1] << 8) | png.data[at + 2];
+        assert.ok(shown.has(colour), `${icon.src}: ${colour.toString(16)} is no colour of the lamp`);
+        seen.add(colour);
+      }
+      assert.ok(seen.size >= 32, `${icon.src}: only ${seen.size} colours`);
+    }
+    assert.match(readFileSync(join(webDir, "sw.js"), "utf8"), /^const build = "[0-9a-f]{16}";$/m);
+  });
+});
+
 describe("a page that cannot start", () => {
   test("without JavaScript, the noscript text", async () => {
     const page = await openPage("", { javaScriptEnabled: false, waitForModule: false });
