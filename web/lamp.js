@@ -164,7 +164,6 @@
     editing: "",    // the line being typed, echoed as typed
     left: new Uint8Array(0),  // what the program's last read did not take of a line
     ahead: "",      // typed ahead (pasted, or from the address): "\n" an Enter, each for a read
-    answers: [],    // the lines handed to the program
 
     read(size) {
       if (this.left.length > 0) return Promise.resolve(this.take(size));
@@ -214,7 +213,6 @@
       this.editing = "";
       text.write("\n");
       speak(line);
-      this.answers.push(line);
       this.left = Uint8Array.from(line + "\n", (c) => c.charCodeAt(0));
       const { size, resolve } = this.waiting;
       this.waiting = null;
@@ -272,6 +270,9 @@
 
   function draw() {
     drawRequested = false;
+    // The display's density changed with the same area in CSS pixels (the window moved to
+    // another monitor): the canvas takes the new display pixels.
+    if (graphics && (window.devicePixelRatio || 1) !== laidOutRatio) layout();
     if (!graphics || dirty.begin >= dirty.end) return;
     // Only the rows that changed, onto the display rows that are theirs: the whole frame drawn
     // as always, clipped to those rows (and one more either side, whose emulated rows the
@@ -307,9 +308,11 @@
   }
 
   // The largest 4:3 rectangle in the screen's area, in display pixels, centred on whole ones.
+  let laidOutRatio = null;
   function layout() {
     const area = elements.screen.getBoundingClientRect();
     const ratio = window.devicePixelRatio || 1;
+    laidOutRatio = ratio;
     const areaWidth = Math.floor(area.width * ratio);
     const areaHeight = Math.floor(area.height * ratio);
     let width = areaWidth;

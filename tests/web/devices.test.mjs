@@ -97,7 +97,7 @@ const canvasPixels = (page) =>
 //   neighbour, on an edge): nothing blended;
 // - the display shows the canvas's pixels unscaled: the screenshot, in display pixels, is the
 //   canvas.
-async function assertSharp(page, ratio) {
+async function assertSharp(page, ratio, { display = true } = {}) {
   const box = await page.$eval("#picture", (element) => {
     const r = element.getBoundingClientRect();
     return { x: r.x, y: r.y, width: r.width, height: r.height };
@@ -140,6 +140,7 @@ async function assertSharp(page, ratio) {
     }
   }
   assert.equal(blended, 0, `${blended} canvas pixels have no emulated pixel's colour (${what})`);
+  if (!display) return;
 
   const shot = readPng(await page.screenshot({ clip: box, scale: "device" }));
   // The clip's edges may fall a display pixel either way; the best alignment must be exact.
@@ -212,6 +213,27 @@ describe("a desktop zoomed to 150 %", () => {
     await waitForPicture(page);
     await pause(page, false);
     await assertSharp(page, 1.5);
+    await page.context().close();
+  });
+});
+
+describe("a window moved to a denser display", () => {
+  test("the canvas follows the display's density, the CSS size unchanged", async () => {
+    const page = await openPage(`?time=${time}&points=10&bandwidth=8`);
+    await waitForPicture(page);
+    const size = () => page.$eval("#picture", (c) => [c.width, c.height, c.getBoundingClientRect().width]);
+    const [width, height, cssWidth] = await size();
+    const session = await page.context().newCDPSession(page);
+    await session.send("Emulation.setDeviceMetricsOverride",
+      { width: 1280, height: 1000, deviceScaleFactor: 2, mobile: false });
+    await page.waitForFunction((w) => document.getElementById("picture").width > w * 1.5, width);
+    const [denser, denserHeight, denserCss] = await size();
+    assert.ok(Math.abs(denser - cssWidth * 2) < 2 && Math.abs(denserHeight - height * 2) < 4,
+      `${width} x ${height} became ${denser} x ${denserHeight}`);
+    assert.ok(Math.abs(denserCss - cssWidth) < 1);
+    await pause(page, false);
+    // The screenshot keeps the context's density: the canvas alone is looked at.
+    await assertSharp(page, 2, { display: false });
     await page.context().close();
   });
 });
