@@ -45,6 +45,9 @@ bool TerminalFrontEnd::enter_graphics() {
 }
 
 void TerminalFrontEnd::leave_graphics(Handover why) {
+  // At a stop or an end, what the terminal is behind with of the picture would only hold up the
+  // sequences that give it back: it is dropped. For text mode it all goes, the last picture too.
+  if (why != Handover::text_mode) session_.drop_what_waits();
   // Text mode 3: the terminal as it was, cleared, as the BIOS clears the text screen.
   session_.leave_graphics(why == Handover::text_mode);
   keys_.give_back();
@@ -58,6 +61,10 @@ void TerminalFrontEnd::show_title(std::string_view progress) {
 }
 
 void TerminalFrontEnd::present(const pc::Frame& frame) {
+  // A terminal still behind with the last picture is not given another: it gets the newest one
+  // once it has caught up. So what waits for it stays within about one picture.
+  session_.flush();
+  if (session_.behind()) return;
   int columns = 80, rows = 24;
   CellShape shape;
   session_.size(columns, rows, shape);

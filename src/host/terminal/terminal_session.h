@@ -1,6 +1,10 @@
 // The terminal's screen as the graphics screen: the alternate screen, no cursor, no wrap, the
 // window's title saying how the run goes; and all of it given back afterwards, whichever way the
 // run ends. The keys and the terminal's modes are TerminalKeys' business.
+//
+// Nothing written here ever waits for the terminal: what it cannot take at once waits here, and
+// goes on whenever the terminal has room (output_fd, flush). A terminal that stops reading (a
+// stalled emulator, one frozen, flow control) so never holds up the run and its signals.
 #pragma once
 
 #include <string>
@@ -12,7 +16,9 @@ namespace host {
 
 class TerminalSession {
  public:
-  // Draws on the terminal of output_fd, through a description of that terminal of its own.
+  // Draws on the terminal of output_fd, through a description of that terminal of its own, whose
+  // writes never wait; throws ResourceUnavailable (host/resource_unavailable.h) when the system
+  // has no descriptor left for it.
   explicit TerminalSession(int output_fd);
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
@@ -30,17 +36,30 @@ class TerminalSession {
   // The terminal's size in cells, and the shape of a cell from the window's size in pixels when
   // the terminal reports it (1:2 when it does not).
   bool size(int& columns, int& rows, CellShape& shape) const;
-  // False when the terminal can no longer be written.
-  bool write(std::string_view bytes) const;
+  // Writes what the terminal takes at once, and keeps the rest for flush. False when the
+  // terminal can no longer be written: it went away (a hang-up, pc/terminal_hangup.h), or failed.
+  bool write(std::string_view bytes);
   int output_fd() const { return output_fd_; }
 
+  // Whether bytes wait for the terminal to take them.
+  bool behind() const { return sent_ < waiting_.size(); }
+  // Passes on as much of what waits as the terminal takes at once.
+  void flush();
+  // Drops what waits, and what the terminal has not yet read of what it was given: the picture
+  // is being given up, and what follows (the sequences that give the screen back) then goes
+  // through at once, even to a terminal that stopped reading. What the kernel does for Ctrl-C.
+  void drop_what_waits();
+
  private:
-  void write_title() const;
+  void write_title();
 
   int output_fd_;
   bool owned_fd_ = false;  // opened here, without waiting on writes
   bool in_graphics_ = false;
+  bool gone_ = false;  // the terminal cannot be written any more
   std::string title_;
+  std::string waiting_;  // bytes from sent_ on wait for the terminal
+  std::size_t sent_ = 0;
 };
 
 }  // namespace host
