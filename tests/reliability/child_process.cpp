@@ -284,8 +284,17 @@ void TerminalChild::stall() {
   // they are.
   const int filler = ::open(ptsname(master_), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (filler < 0) throw std::runtime_error("cannot open the terminal to fill it");
+  // Full once the kernel has moved all it can to this side, whose line discipline holds 4095
+  // bytes unread, and still no byte goes in: nothing frees room after that.
   const std::string block(4096, 'x');
-  while (::write(filler, block.data(), block.size()) > 0) {
+  const auto deadline = Clock::now() + Millis(10000);
+  for (;;) {
+    while (::write(filler, block.data(), block.size()) > 0) {
+    }
+    int unread = 0;
+    ioctl(master_, FIONREAD, &unread);
+    if ((unread >= 4095 && ::write(filler, "x", 1) < 0) || Clock::now() >= deadline) break;
+    std::this_thread::sleep_for(Millis(1));
   }
   ::close(filler);
 }

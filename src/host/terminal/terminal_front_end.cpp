@@ -32,7 +32,7 @@ TerminalFrontEnd::TerminalFrontEnd()
       renderer_(colour_depth_from_environment(), cell_glyphs_for_locale()) {}
 
 TerminalFrontEnd::~TerminalFrontEnd() {
-  session_.leave_graphics(false);
+  session_.leave_graphics(false, true);
   keys_.give_back();
 }
 
@@ -45,11 +45,10 @@ bool TerminalFrontEnd::enter_graphics() {
 }
 
 void TerminalFrontEnd::leave_graphics(Handover why) {
-  // At a stop or an end, what the terminal is behind with of the picture would only hold up the
-  // sequences that give it back: it is dropped. For text mode it all goes, the last picture too.
-  if (why != Handover::text_mode) session_.drop_what_waits();
-  // Text mode 3: the terminal as it was, cleared, as the BIOS clears the text screen.
-  session_.leave_graphics(why == Handover::text_mode);
+  // Text mode 3: the terminal as it was, cleared, as the BIOS clears the text screen, after the
+  // last picture. At a stop or an end, the picture the terminal is behind with would only hold
+  // up what gives it back, and is given up.
+  session_.leave_graphics(why == Handover::text_mode, why != Handover::text_mode);
   keys_.give_back();
 }
 

@@ -39,7 +39,7 @@ TerminalSession::TerminalSession(int output_fd) : output_fd_(output_fd) {
 }
 
 TerminalSession::~TerminalSession() {
-  if (in_graphics_) leave_graphics(false);
+  if (in_graphics_) leave_graphics(false, true);
   if (owned_fd_) ::close(output_fd_);
 }
 
@@ -50,12 +50,29 @@ void TerminalSession::enter_graphics() {
   if (!title_.empty()) write_title();
 }
 
-void TerminalSession::leave_graphics(bool clear_screen) {
+void TerminalSession::leave_graphics(bool clear_screen, bool at_once) {
+  // What waits of the picture is of no use now; a sequence it cuts short ends at the next ESC.
+  if (at_once) {
+    waiting_.clear();
+    sent_ = 0;
+  }
+  std::string sequences;
   if (in_graphics_) {
-    write(leave_sequence);
+    sequences.append(leave_sequence);
     in_graphics_ = false;
   }
-  if (clear_screen) write(clear_sequence);
+  if (clear_screen) sequences.append(clear_sequence);
+  if (sequences.empty()) return;
+  write(sequences);
+  // A terminal full of picture it has not read takes none of it: what it holds is dropped, as
+  // the kernel drops it for Ctrl-C, and the sequences go in whole. Not from a job in the
+  // background, which the terminal would stop for it (SIGTTOU).
+  if (!at_once || !behind()) return;
+  if (tcgetsid(output_fd_) == getsid(0) && tcgetpgrp(output_fd_) != getpgrp()) return;
+  if (tcflush(output_fd_, TCOFLUSH) != 0) return;
+  waiting_ = sequences;
+  sent_ = 0;
+  flush();
 }
 
 void TerminalSession::set_title(std::string_view title) {
@@ -110,17 +127,6 @@ void TerminalSession::flush() {
   if (gone_ || !behind()) {
     waiting_.clear();
     sent_ = 0;
-  }
-}
-
-void TerminalSession::drop_what_waits() {
-  flush();
-  if (!behind()) return;
-  waiting_.clear();
-  sent_ = 0;
-  // Not from a job in the background, which the terminal would stop for it (SIGTTOU).
-  if (tcgetsid(output_fd_) != getsid(0) || tcgetpgrp(output_fd_) == getpgrp()) {
-    tcflush(output_fd_, TCOFLUSH);
   }
 }
 

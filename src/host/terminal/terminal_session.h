@@ -26,8 +26,10 @@ class TerminalSession {
 
   void enter_graphics();
   // Back to the shell's screen: colours, cursor, wrap, the normal screen, the title it had.
-  // `clear_screen` then clears it as a switch to text mode clears the PC's screen.
-  void leave_graphics(bool clear_screen);
+  // `clear_screen` then clears it as a switch to text mode clears the PC's screen. `at_once`
+  // (a stop, an end) gives up the picture the terminal is behind with, so that the screen is
+  // given back even by a terminal that stopped reading; else all of it goes first.
+  void leave_graphics(bool clear_screen, bool at_once);
 
   // The title of the terminal's window while the graphics screen is shown, and again whenever
   // it is shown anew; the terminal's own title comes back when it is left.
@@ -45,10 +47,6 @@ class TerminalSession {
   bool behind() const { return sent_ < waiting_.size(); }
   // Passes on as much of what waits as the terminal takes at once.
   void flush();
-  // Drops what waits, and what the terminal has not yet read of what it was given: the picture
-  // is being given up, and what follows (the sequences that give the screen back) then goes
-  // through at once, even to a terminal that stopped reading. What the kernel does for Ctrl-C.
-  void drop_what_waits();
 
  private:
   void write_title();
