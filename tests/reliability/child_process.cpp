@@ -149,6 +149,9 @@ TerminalChild::TerminalChild(const std::string& program, int columns, int rows,
     // The terminal becomes the controlling terminal of the child's own session, or none does.
     if (launch.start == Start::session_leader) ioctl(slave_, TIOCSCTTY, 0);
     dup2(launch.input_fd >= 0 ? launch.input_fd : slave_, STDIN_FILENO);
+    // Under a limit the child counts only its own descriptors, none inherited from the test's
+    // runner.
+    if (!launch.limits.empty()) close_range(3, ~0U, 0);
     exec_child(program, env.pointers.data());
   }
   ::close(error_pipe[1]);

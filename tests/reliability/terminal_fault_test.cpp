@@ -293,7 +293,7 @@ TEST(ScarceDescriptors, EachMissingOneIsSaidInOneLine) {
     TerminalChild child(
         lavalamp, 100, 40,
         Launch{Start::session_leader, -1, terminal_environment(), {{RLIMIT_NOFILE, limit}}});
-    if (child.wait_for("How many points? ", 2s)) {
+    if (child.wait_for("How many points? ", patience)) {
       ran = true;
       child.type("1\n9\n");
       ASSERT_TRUE(child.wait_for(enter_alternate_screen, patience)) << transcript(child);
