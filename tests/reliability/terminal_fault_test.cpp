@@ -316,7 +316,10 @@ TEST(ScarceDescriptors, EachMissingOneIsSaidInOneLine) {
   EXPECT_EQ(said, expected);
 }
 
-// A thread stack as large as the stack's limit cannot be had when that limit is a terabyte.
+// A thread stack as large as the stack's limit cannot be had when that limit is a terabyte. Not
+// under ThreadSanitizer, whose fixed memory layout the stack's limit moves the mappings into: a
+// program built with it does not start under that limit at all.
+#ifndef __SANITIZE_THREAD__
 TEST(ScarceResources, NoThreadForTheProgramIsSaidInOneLine) {
   TerminalChild child(
       lavalamp, 100, 40,
@@ -329,6 +332,7 @@ TEST(ScarceResources, NoThreadForTheProgramIsSaidInOneLine) {
   EXPECT_EQ(child.screen(), "") << transcript(child);
   EXPECT_TRUE(modes_equal(child.modes(), child.modes_at_start()));
 }
+#endif
 
 TEST(OutputThatIsNoTerminal, APipeClosedEarlyOrAClosedOutputIsRefusedInOneLine) {
   for (const bool closed_output : {false, true}) {
