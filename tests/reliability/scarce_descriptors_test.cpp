@@ -16,6 +16,11 @@
 
 namespace {
 
+// Not in the AddressSanitizer build, which checks with UndefinedBehaviorSanitizer too: its check
+// of every virtual call looks at memory through a pipe, which cannot be had here, and it then
+// reports each such call as one on an invalid object.
+#ifndef __SANITIZE_ADDRESS__
+
 // From now on no descriptor can be opened: the limit is the lowest one free.
 void use_up_descriptors() {
   const int lowest_free = dup(0);
@@ -46,5 +51,7 @@ TEST(ScarceDescriptorsDeathTest, NoSignalDescriptorIsSaidAndTheSignalsActAsBefor
       },
       testing::ExitedWithCode(1), "cannot create the signal descriptor: Too many open files");
 }
+
+#endif
 
 }  // namespace

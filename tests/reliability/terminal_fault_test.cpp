@@ -278,6 +278,10 @@ INSTANTIATE_TEST_SUITE_P(Reliability, StalledTerminal,
 
 // --- no resources to be had ---
 
+// Not in the AddressSanitizer build, which checks with UndefinedBehaviorSanitizer too: its check
+// of every virtual call looks at memory through a pipe, which cannot be had here, and it then
+// reports each such call as one on an invalid object.
+#ifndef __SANITIZE_ADDRESS__
 // With `ulimit -n` ever higher, each descriptor the run needs is the first one missing in turn:
 // each is said in one line, with a non-zero status, before the dialogue, the terminal as found.
 TEST(ScarceDescriptors, EachMissingOneIsSaidInOneLine) {
@@ -315,6 +319,7 @@ TEST(ScarceDescriptors, EachMissingOneIsSaidInOneLine) {
   EXPECT_TRUE(ran) << "the run never started";
   EXPECT_EQ(said, expected);
 }
+#endif
 
 // A thread stack as large as the stack's limit cannot be had when that limit is a terabyte. Not
 // under ThreadSanitizer, whose fixed memory layout the stack's limit moves the mappings into: a
