@@ -8,7 +8,6 @@
 #include <system_error>
 
 #include "host/resource_unavailable.h"
-
 #include "sim/program.h"
 
 namespace host {
