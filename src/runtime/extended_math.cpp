@@ -7,7 +7,11 @@
 
 namespace runtime {
 
-Extended extended_sqrt(double x) {
+namespace {
+
+// The root of any double, exactly: the floor of the root of a 128-bit integer, settled by its
+// residual.
+Extended exact_sqrt(double x) {
   const Extended e(x);
   if (e.is_zero()) return e;
   // x = s * 2^(exponent - 63). N = s * 2^k, with k making the remaining power of two even, lies
@@ -49,6 +53,45 @@ Extended extended_sqrt(double x) {
   // significand cannot carry out: sqrt(N) < 2^64 - 2^10.
   const auto significand = static_cast<std::uint64_t>(r) + (remainder > r ? 1 : 0);
   return Extended::from_parts(false, result_exponent, significand);
+}
+
+}  // namespace
+
+// The double root y of a positive normal x, correctly rounded to 53 bits, is within half its
+// last place of the root; its residual, small enough for 64-bit integers, gives the 11 bits
+// beyond it and the rounding, but where the root lies too close to half-way between two 64-bit
+// significands to tell in doubles (about one root in 2^30), which the exact root settles.
+Extended extended_sqrt(double x) {
+  const auto bits = __builtin_bit_cast(std::uint64_t, x);
+  const auto biased = static_cast<std::int32_t>(bits >> 52);  // 0 for +0 and subnormals
+  if (biased == 0 || biased >= 0x7FF) return exact_sqrt(x);   // and the negative ones
+  // x = m * 2^q with an even q: m in [2^52, 2^54).
+  std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  std::int32_t q = biased - 1075;
+  if ((q & 1) != 0) {
+    m <<= 1;
+    --q;
+  }
+  // With M = m * 2^52 in [2^104, 2^106), sqrt(x) = sqrt(M) * 2^(q/2 - 26) and y = r * 2^(q/2 - 26)
+  // for the integer r nearest sqrt(M), in [2^52, 2^53], unless y rounded up to a power of two.
+  const double y = std::sqrt(x);
+  const auto y_bits = __builtin_bit_cast(std::uint64_t, y);
+  if (static_cast<std::int32_t>(y_bits >> 52) - 1075 != q / 2 - 26) return exact_sqrt(x);
+  const std::uint64_t r = (y_bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  // M - r^2 = (sqrt(M) - r)(sqrt(M) + r), at most 2^53 in magnitude: the low 64 bits hold it.
+  const auto residual = static_cast<std::int64_t>((m << 52) - r * r);
+  // The 64-bit significand is the root of M * 2^22, r * 2^11 + d with
+  // d = 2^11 (sqrt(M) - r) = 2^11 residual / (sqrt(M) + r), |d| <= 2^10. Taking 2r for the sum
+  // and rounding the quotient are each off by at most 2^-53 of d, so that the d + 1/2 formed
+  // here is within 2^-41 of the true one.
+  const double half_up = static_cast<double>(residual) * 0x1p10 / static_cast<double>(r) + 0.5;
+  const double whole = std::floor(half_up);
+  const double fraction = half_up - whole;
+  if (fraction < 0x1p-30 || fraction > 1 - 0x1p-30) return exact_sqrt(x);
+  const std::uint64_t significand =
+      (r << 11) + static_cast<std::uint64_t>(static_cast<std::int64_t>(whole));
+  if ((significand >> 63) == 0) return exact_sqrt(x);  // never, as sqrt(M) >= 2^52
+  return Extended::from_parts(false, q / 2 + 26, significand);
 }
 
 namespace {
