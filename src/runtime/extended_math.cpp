@@ -147,7 +147,7 @@ constexpr std::uint64_t sixth_66 = static_cast<std::uint64_t>(((uint128{1} << 66
 constexpr std::uint64_t twenty_fourth_68 =
     static_cast<std::uint64_t>(((uint128{1} << 68) + 12) / 24);
 
-SmallSeries small_series(std::uint64_t z_77) {
+[[gnu::always_inline]] inline SmallSeries small_series(std::uint64_t z_77) {
   const double z = static_cast<double>(z_77) * 0x1p-77;
   const double w_tail = 1.0 / 120 - z * (1.0 / 5040 - z / 362880);  // ~2^-6.9
   const double d_tail = 1.0 / 720 - z / 40320;                      // ~2^-9.5
@@ -230,19 +230,43 @@ Extended sine_or_cosine(double x, bool cosine) {
 
   // |x| = k pi/2 + r exactly, with the x87's pi/2 and |r| <= pi/4; r = n * 2^-65.
   const int shift = exponent + 2;
-  int128 n = shift >= 0 ? static_cast<int128>(shift_left(significand, shift))
-                        : static_cast<int128>(significand >> -shift);
   auto k = static_cast<std::uint64_t>(std::fabs(x) * 0.63661977236758134 + 0.5);
-  n -= static_cast<int128>(wide_product(k, half_pi_66_low) +
-                           (static_cast<uint128>(k * half_pi_66_high) << 64));
   const auto half_pi = static_cast<int128>(half_pi_66);
-  while (2 * n > half_pi) {
-    n -= half_pi;
-    ++k;
-  }
-  while (2 * n < -half_pi) {
-    n += half_pi;
-    --k;
+  int128 n;
+  if (exponent < 20) {
+    // Below 2^20, |x| 2^65 has at most 86 bits and k at most 20, so that k times the low 64 bits
+    // of pi/2 is two products of 32 bits by 20; the double quotient is within 2^-31 of the true
+    // one, and k the nearest multiple or one off.
+    const std::uint64_t x_high = shift > 0 ? significand >> (64 - shift) : 0;
+    const std::uint64_t x_low = shift >= 0 ? significand << shift : significand >> -shift;
+    const std::uint64_t low_part = k * (half_pi_66_low & 0xFFFFFFFF);
+    const std::uint64_t high_part = k * (half_pi_66_low >> 32);
+    const std::uint64_t product_low = low_part + (high_part << 32);
+    const std::uint64_t product_high =
+        (high_part >> 32) + (product_low < low_part ? 1 : 0) + k * half_pi_66_high;
+    const std::uint64_t n_low = x_low - product_low;
+    const std::uint64_t n_high = x_high - product_high - (x_low < product_low ? 1 : 0);
+    n = static_cast<int128>((static_cast<uint128>(n_high) << 64) | n_low);
+    if (2 * n > half_pi) {
+      n -= half_pi;
+      ++k;
+    } else if (2 * n < -half_pi) {
+      n += half_pi;
+      --k;
+    }
+  } else {
+    n = shift >= 0 ? static_cast<int128>(shift_left(significand, shift))
+                   : static_cast<int128>(significand >> -shift);
+    n -= static_cast<int128>(wide_product(k, half_pi_66_low) +
+                             (static_cast<uint128>(k * half_pi_66_high) << 64));
+    while (2 * n > half_pi) {
+      n -= half_pi;
+      ++k;
+    }
+    while (2 * n < -half_pi) {
+      n += half_pi;
+      --k;
+    }
   }
   // cos(y) = sin(y + pi/2): one quadrant further. sin(-r) = -sin(r); cos(-r) = cos(r).
   const std::uint64_t quadrant = (k + (cosine ? 1 : 0)) & 3;
