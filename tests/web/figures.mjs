@@ -80,15 +80,17 @@ async function open(query, init) {
 }
 
 // Load: from the start of navigation to the module ready, the page served from this machine.
-const loads = [];
-for (let i = 0; i < 5; i++) {
-  const page = await open("");
-  await page.waitForFunction(() => window.lamp.stats.loadedAt !== null);
-  loads.push(await page.evaluate(() => window.lamp.stats.loadedAt));
-  await page.context().close();
+if (!speedOnly) {
+  const loads = [];
+  for (let i = 0; i < 5; i++) {
+    const page = await open("");
+    await page.waitForFunction(() => window.lamp.stats.loadedAt !== null);
+    loads.push(await page.evaluate(() => window.lamp.stats.loadedAt));
+    await page.context().close();
+  }
+  loads.sort((a, b) => a - b);
+  row("load, navigation to the module ready (median of 5, local server)", `${loads[2].toFixed(0)} ms`);
 }
-loads.sort((a, b) => a - b);
-row("load, navigation to the module ready (median of 5, local server)", `${loads[2].toFixed(0)} ms`);
 
 // The painting: from the second answer to the first whole row and to the whole field, and the
 // page's frames meanwhile (the gaps between its requestAnimationFrame callbacks).
@@ -138,7 +140,9 @@ if (haveFirefox()) {
       await firefox.send("browsingContext.navigate", {
         context, url: `${server.url}?time=${time}&points=${points}&bandwidth=8`, wait: "complete",
       });
+      const started = Date.now();
       while (!(await evaluate("window.lamp.stats.pictureAt !== null"))) {
+        if (Date.now() - started > 300000) throw new Error(`firefox-esr: no picture of ${points} points`);
         await new Promise((resolve) => setTimeout(resolve, 200));
       }
       const stats = JSON.parse(await evaluate("JSON.stringify(window.lamp.stats)"));
