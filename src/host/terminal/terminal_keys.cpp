@@ -4,10 +4,13 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <utility>
 
 #include "host/end_of_run.h"
+#include "host/resource_unavailable.h"
 #include "host/terminal/key_decoder.h"
+#include "pc/terminal_hangup.h"
 
 namespace host {
 namespace {
@@ -26,6 +29,8 @@ TerminalKeys::TerminalKeys() {
     fd_ = STDIN_FILENO;
   } else if ((fd_ = open_terminal("/dev/tty")) >= 0) {
     opened_ = true;
+  } else if (errno == EMFILE || errno == ENFILE || errno == ENOMEM) {
+    throw ResourceUnavailable("cannot open the terminal for keys", errno);
   } else if (const char* name = isatty(STDOUT_FILENO) ? ttyname(STDOUT_FILENO) : nullptr) {
     fd_ = open_terminal(name);
     opened_ = fd_ >= 0;
@@ -80,19 +85,36 @@ void TerminalKeys::give_back() {
 // slow link) waits for the rest until the next read; if nothing more came by then, it is decoded
 // as it stands (a lone ESC is the Esc key).
 void TerminalKeys::read(const KeySink& keys) {
-  if (!taken()) return;
+  if (!taken() || hung_up_) return;
   std::string bytes = std::exchange(typed_, {});
   const std::size_t held = bytes.size();
   pollfd ready{fd_, POLLIN, 0};
-  if (poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN)) {
-    char chunk[256];
-    const ssize_t n = ::read(fd_, chunk, sizeof chunk);
-    if (n > 0) bytes.append(chunk, static_cast<std::size_t>(n));
+  // A terminal that went away polls as hung up, and readable for good, though it gives nothing.
+  bool gone = false;
+  if (poll(&ready, 1, 0) > 0) {
+    gone = (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+    if (ready.revents & POLLIN) {
+      char chunk[256];
+      const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+      if (n > 0) {
+        bytes.append(chunk, static_cast<std::size_t>(n));
+      } else if (n < 0 && errno == EIO) {
+        gone = gone || pc::terminal_hung_up(fd_);
+      }
+    }
   }
   std::size_t whole = bytes.size();
   if (bytes.size() > held) whole = unfinished_sequence_start(bytes.data(), bytes.size());
   typed_ = bytes.substr(whole);
   for (const pc::Keystroke key : decode_terminal_keys(bytes.data(), whole)) keys(key);
+  if (gone) hang_up();
+}
+
+// The terminal went away: no key comes from it any more, and the process is told of the hang-up,
+// which ends the run. Its descriptor is never waited on again, since it stays ready for good.
+void TerminalKeys::hang_up() {
+  hung_up_ = true;
+  pc::signal_hang_up();
 }
 
 void TerminalKeys::give_back_at_end() {
