@@ -48,7 +48,8 @@ SixelLayout fit_sixel_picture(int columns, int rows, int cell_width_px, int cell
   return layout;
 }
 
-void encode_sixel(const pc::Frame& frame, const SixelLayout& layout, std::string& out) {
+void encode_sixel(const pc::Frame& frame, const SixelLayout& layout, std::string& out,
+                  int colour_registers) {
   const int width = layout.width_px, height = layout.height_px;
   if (width <= 0 || height <= 0) return;
   std::vector<int> source_column(static_cast<std::size_t>(width));
@@ -61,29 +62,42 @@ void encode_sixel(const pc::Frame& frame, const SixelLayout& layout, std::string
         &frame.pixels[std::size_t(y * pc::screen_height / height) * pc::screen_width];
     for (int x = 0; x < width; ++x) shown[row[source_column[x]]] = true;
   }
+  // The colours in percents, coarsened until the terminal's registers hold them all.
   std::array<int, 256> register_of{};
   std::vector<int> register_colours;  // percents r << 16 | g << 8 | b
+  const auto colour_at = [&frame](int i, int step) {
+    const pc::Rgb6& c = frame.palette[i];
+    const auto coarse = [step](int percent) {
+      return std::min(100, (percent + step / 2) / step * step);
+    };
+    return coarse(percent_of(c.red)) << 16 | coarse(percent_of(c.green)) << 8 |
+           coarse(percent_of(c.blue));
+  };
+  for (int step = 1; step <= 100; ++step) {
+    register_colours.clear();
+    for (int i = 0; i < 256; ++i) {
+      if (!shown[i]) continue;
+      const int colour = colour_at(i, step);
+      const auto known = std::find(register_colours.begin(), register_colours.end(), colour);
+      register_of[i] = static_cast<int>(known - register_colours.begin());
+      if (known == register_colours.end()) register_colours.push_back(colour);
+    }
+    if (static_cast<int>(register_colours.size()) <= std::max(2, colour_registers)) break;
+  }
   out += "\x1bP0;1;0q\"1;1;";
   out += std::to_string(width);
   out += ';';
   out += std::to_string(height);
-  for (int i = 0; i < 256; ++i) {
-    if (!shown[i]) continue;
-    const pc::Rgb6& c = frame.palette[i];
-    const int r = percent_of(c.red), g = percent_of(c.green), b = percent_of(c.blue);
-    const int colour = r << 16 | g << 8 | b;
-    const auto known = std::find(register_colours.begin(), register_colours.end(), colour);
-    register_of[i] = static_cast<int>(known - register_colours.begin());
-    if (known != register_colours.end()) continue;
-    register_colours.push_back(colour);
+  for (std::size_t reg = 0; reg < register_colours.size(); ++reg) {
+    const int colour = register_colours[reg];
     out += '#';
-    out += std::to_string(register_of[i]);
+    out += std::to_string(reg);
     out += ";2;";
-    out += std::to_string(r);
+    out += std::to_string(colour >> 16);
     out += ';';
-    out += std::to_string(g);
+    out += std::to_string(colour >> 8 & 0xFF);
     out += ';';
-    out += std::to_string(b);
+    out += std::to_string(colour & 0xFF);
   }
 
   // Each band: the six bits of each register's pixels by column, and how far each reaches.

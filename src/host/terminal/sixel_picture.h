@@ -29,7 +29,9 @@ SixelLayout fit_sixel_picture(int columns, int rows, int cell_width_px, int cell
                               int max_width_px, int max_height_px);
 
 // Appends the sixel image of the frame at the layout's size: DCS, raster attributes, registers,
-// bands, ST.
-void encode_sixel(const pc::Frame& frame, const SixelLayout& layout, std::string& out);
+// bands, ST. A terminal with fewer colour registers than the picture has colours (xterm as a
+// VT340 has 16) gets the colours in coarser percents, as few as its registers hold.
+void encode_sixel(const pc::Frame& frame, const SixelLayout& layout, std::string& out,
+                  int colour_registers = 256);
 
 }  // namespace host

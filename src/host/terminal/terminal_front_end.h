@@ -4,11 +4,13 @@
 // the best way it has (terminal_graphics.h).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "host/front_end.h"
 #include "host/terminal/cell_renderer.h"
+#include "host/terminal/sixel_picture.h"
 #include "host/terminal/terminal_graphics.h"
 #include "host/terminal/terminal_keys.h"
 #include "host/terminal/terminal_palette.h"
@@ -40,6 +42,10 @@ class TerminalFrontEnd final : public FrontEnd {
   TerminalFrontEnd();
   // Asks the terminal, and sets the renderer for the way it draws.
   void choose_graphics();
+  // The cells' size in pixels: as the terminal answered, else from the window's size.
+  void cell_pixels(int& width_px, int& height_px) const;
+  // A sixel image of the frame, unless the terminal shows this one already.
+  void present_sixel(const pc::Frame& frame, bool resized);
 
   TerminalKeys keys_;
   TerminalSession session_;
@@ -49,6 +55,11 @@ class TerminalFrontEnd final : public FrontEnd {
   Multiplexer multiplexer_;
   TerminalGraphics graphics_ = TerminalGraphics::cells;
   TerminalPalette palette_;
+  TerminalReplies replies_;
+  SixelLayout sixel_layout_;
+  bool sixel_shown_ = false;  // the terminal shows the frame of these:
+  std::uint64_t sixel_generation_ = 0;
+  pc::Palette sixel_palette_{};
   int columns_ = 0;
   int rows_ = 0;
   CellShape shape_;

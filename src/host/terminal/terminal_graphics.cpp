@@ -9,6 +9,7 @@ TerminalGraphicsSetting terminal_graphics_setting(const char* value) {
   if (!value || !*value) return {};
   if (std::strcmp(value, "cells") == 0) return {true, TerminalGraphics::cells};
   if (std::strcmp(value, "palette") == 0) return {true, TerminalGraphics::palette};
+  if (std::strcmp(value, "sixel") == 0) return {true, TerminalGraphics::sixel};
   return {false, std::nullopt};
 }
 
@@ -24,7 +25,8 @@ Multiplexer multiplexer_from_environment() {
   return Multiplexer::none;
 }
 
-TerminalGraphics choose_terminal_graphics(const TerminalReplies& replies, Multiplexer multiplexer) {
+TerminalGraphics choose_terminal_graphics(const TerminalReplies& replies, Multiplexer multiplexer,
+                                          bool cell_size_known) {
   switch (multiplexer) {
     case Multiplexer::tmux:
       return TerminalGraphics::palette;
@@ -33,6 +35,7 @@ TerminalGraphics choose_terminal_graphics(const TerminalReplies& replies, Multip
     case Multiplexer::none:
       break;
   }
+  if (replies.sixel && cell_size_known) return TerminalGraphics::sixel;
   return replies.palette_answered ? TerminalGraphics::palette : TerminalGraphics::cells;
 }
 

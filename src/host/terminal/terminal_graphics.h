@@ -6,6 +6,8 @@
 //   palette  the same cells drawn once in the terminal's indexed colours 0 to 255, whose palette
 //            is then kept as the DAC's (OSC 4): a turn of the palette is a few kilobytes, as on
 //            the VGA. Where the terminal re-colours cells already drawn when its palette changes.
+//   sixel    the picture's own pixels as a sixel image (sixel_picture.h), scaled by whole pixels,
+//            sent again at each turn the terminal keeps up with. Where DA1 says sixel (4).
 #pragma once
 
 #include <optional>
@@ -15,10 +17,10 @@
 
 namespace host {
 
-enum class TerminalGraphics { cells, palette };
+enum class TerminalGraphics { cells, palette, sixel };
 
 // The values LAVALAMP_TERMINAL_GRAPHICS takes, for the line that refuses another.
-inline constexpr const char* terminal_graphics_values = "cells, palette";
+inline constexpr const char* terminal_graphics_values = "cells, palette, sixel";
 
 struct TerminalGraphicsSetting {
   bool known = true;                       // false: a value not among terminal_graphics_values
@@ -36,7 +38,9 @@ Multiplexer multiplexer_from_environment();
 // The way to draw, from the terminal's answers. tmux answers no palette question but keeps a
 // palette per pane and repaints its cells with it, in the colours its own terminal takes: the
 // palette there costs a few kilobytes a turn where cells cost megabytes, and look the same.
-// screen drops palette changes: cells.
-TerminalGraphics choose_terminal_graphics(const TerminalReplies& replies, Multiplexer multiplexer);
+// screen drops palette changes: cells. Sixel where DA1 says so and the cells' size in pixels is
+// known (`cell_size_known`), straight in the terminal only: kitty and screen print it as text.
+TerminalGraphics choose_terminal_graphics(const TerminalReplies& replies, Multiplexer multiplexer,
+                                          bool cell_size_known = false);
 
 }  // namespace host

@@ -15,7 +15,11 @@ std::string terminal_questions(Multiplexer multiplexer) {
     questions += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
   }
   questions += "\x1b[14t\x1b[16t";  // the text area's pixels, a cell's pixels
-  questions += "\x1b[c";            // DA1, answered last
+  if (multiplexer == Multiplexer::none) {
+    // XTSMGRAPHICS: the colour registers and the largest sixel image the terminal shows.
+    questions += "\x1b[?1;1;0S\x1b[?2;4;0S";
+  }
+  questions += "\x1b[c";  // DA1, answered last
   return questions;
 }
 

@@ -50,6 +50,16 @@ long ReplyReader::answer_at(std::size_t at) {
                        replies_.attributes.end();
       return static_cast<long>(i + 1);
     }
+    if (private_marker && s[i] == 'S') {
+      const std::vector<int> n = parameter_numbers(parameters);
+      if (n.size() == 4 && n[0] == 2 && n[1] == 0) {
+        replies_.sixel_max_width_px = n[2];
+        replies_.sixel_max_height_px = n[3];
+      } else if (n.size() == 3 && n[0] == 1 && n[1] == 0) {
+        replies_.colour_registers = n[2];
+      }
+      return static_cast<long>(i + 1);
+    }
     if (!private_marker && s[i] == 't' && !parameters.empty()) {
       const std::vector<int> n = parameter_numbers(parameters);
       if (n.size() == 3 && n[0] == 4) {
@@ -87,6 +97,18 @@ long ReplyReader::answer_at(std::size_t at) {
     return static_cast<long>(end + terminator);
   }
   return 0;
+}
+
+void TerminalReplies::cell_size(int columns, int rows, int& width_px, int& height_px) const {
+  width_px = height_px = 0;
+  if (cell_width_px > 0 && cell_height_px > 0) {
+    width_px = cell_width_px;
+    height_px = cell_height_px;
+  } else if (columns > 0 && rows > 0 && text_area_width_px >= columns &&
+             text_area_height_px >= rows) {
+    width_px = text_area_width_px / columns;
+    height_px = text_area_height_px / rows;
+  }
 }
 
 void ReplyReader::feed(std::string_view bytes) {

@@ -22,6 +22,11 @@ struct TerminalReplies {
   int text_area_height_px = 0;
   int cell_width_px = 0;  // "CSI 6 ; height ; width t"
   int cell_height_px = 0;
+  int sixel_max_width_px = 0;  // XTSMGRAPHICS: "CSI ? 2 ; 0 ; width ; height S"
+  int sixel_max_height_px = 0;
+  int colour_registers = 0;  // XTSMGRAPHICS: "CSI ? 1 ; 0 ; registers S"
+  // The cell's size in pixels: as reported, else the text area's over the cells; 0 x 0 for none.
+  void cell_size(int columns, int rows, int& width_px, int& height_px) const;
 };
 
 class ReplyReader {
