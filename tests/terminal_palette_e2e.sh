@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The picture drawn through the terminal's palette in real terminals on a virtual X server, seen
 # as their user sees them (screenshots of the window): xterm and mlterm answer the palette
-# question, so lavalamp draws its cells once in the terminal's indexed colours and turns the
+# question (mlterm draws sixel too: the palette is asked for), so lavalamp draws its cells once in the terminal's indexed colours and turns the
 # palette as the DAC turns. The picture shows only the DAC's reds and moves; after the run the
 # terminal's own palette is back (index 200 is its magenta again, not a red of the DAC's).
 set -euo pipefail
@@ -35,7 +35,8 @@ printf '1\n9\n' >"$work/answers"
 # The answers from a file; the keys from the terminal. Afterwards cells in indexed colour 200,
 # for the terminal's palette to be seen.
 cat >"$work/inner.sh" <<INNER
-env LAVALAMP_DISPLAY=terminal COLORTERM=truecolor LANG=C.UTF-8 "$lavalamp" <"$work/answers"
+env LAVALAMP_DISPLAY=terminal LAVALAMP_TERMINAL_GRAPHICS=palette COLORTERM=truecolor LANG=C.UTF-8 \
+  "$lavalamp" <"$work/answers"
 echo \$? >"$work/status"
 printf '\033[48;5;200m        \033[0m\n'
 sleep 60
