@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The picture drawn through the terminal's palette in real terminals on a virtual X server, seen
 # as their user sees them (screenshots of the window): xterm and mlterm answer the palette
-# question (mlterm draws sixel too: the palette is asked for), so lavalamp draws its cells once in the terminal's indexed colours and turns the
-# palette as the DAC turns. The picture shows only the DAC's reds and moves; after the run the
+# question (mlterm draws sixel too: the palette is asked for here), so lavalamp draws its cells
+# once in the terminal's indexed colours and turns the palette as the DAC turns. The picture shows only the DAC's reds and moves; after the run the
 # terminal's own palette is back (index 200 is its magenta again, not a red of the DAC's).
 set -euo pipefail
 source "$(dirname "$0")/../scripts/lib/virtual_display.sh"

@@ -1,12 +1,14 @@
 // What terminals answer to the questions asked as the graphics screen is taken, as each terminal
 // here answers them, read out from among the keys typed meanwhile; the way of drawing chosen from
-// the answers; and the palette kept as the DAC's.
+// the answers; the palette kept as the DAC's; and the sixel image.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
 #include "host/terminal/key_decoder.h"
+#include "host/terminal/sixel_picture.h"
 #include "host/terminal/terminal_graphics.h"
 #include "host/terminal/terminal_palette.h"
 #include "host/terminal/terminal_query.h"
@@ -228,5 +230,179 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{"string_ended_by_bel", "\x1b]4;1;x\a", 8},
                       CutCase{"alt_and_a_key", "\x1bx", 2}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+// The sixel image decoded again, as a terminal draws it: every pixel of the scaled picture in
+// its register's colour, the registers the DAC's colours in whole percents.
+
+namespace {
+
+struct Decoded {
+  int width = 0, height = 0;
+  std::vector<int> colour;  // percents r << 16 | g << 8 | b, -1 where nothing was drawn
+  int registers = 0;
+};
+
+Decoded decode_sixel(const std::string& image) {
+  Decoded d;
+  std::size_t i = image.find('q');
+  EXPECT_EQ(image.substr(0, 2), "\x1bP");
+  EXPECT_TRUE(image.ends_with("\x1b\\"));
+  ++i;
+  const auto number = [&] {
+    int n = 0;
+    while (i < image.size() && std::isdigit(static_cast<unsigned char>(image[i])))
+      n = n * 10 + (image[i++] - '0');
+    return n;
+  };
+  EXPECT_EQ(image[i], '"');
+  ++i;
+  number(), ++i, number(), ++i;
+  d.width = number();
+  ++i;
+  d.height = number();
+  d.colour.assign(std::size_t(d.width) * d.height, -1);
+  std::vector<int> registers(1024, -1);
+  int current = 0, x = 0, band = 0;
+  while (i < image.size() && image[i] != '\x1b') {
+    const char c = image[i];
+    if (c == '#') {
+      ++i;
+      current = number();
+      if (image[i] == ';') {
+        ++i;
+        EXPECT_EQ(number(), 2);
+        ++i;
+        const int r = number();
+        ++i;
+        const int g = number();
+        ++i;
+        const int b = number();
+        registers[current] = r << 16 | g << 8 | b;
+        ++d.registers;
+      }
+    } else if (c == '$') {
+      x = 0, ++i;
+    } else if (c == '-') {
+      x = 0, band += 6, ++i;
+    } else {
+      int count = 1;
+      if (c == '!') {
+        ++i;
+        count = number();
+      }
+      const int bits = image[i++] - '?';
+      for (int n = 0; n < count; ++n, ++x)
+        for (int r = 0; r < 6; ++r)
+          if (bits & 1 << r) {
+            EXPECT_LT(x, d.width);
+            EXPECT_LT(band + r, d.height);
+            d.colour[std::size_t(band + r) * d.width + x] = registers[current];
+          }
+    }
+  }
+  return d;
+}
+
+TEST(SixelPicture, DecodesToTheScaledPictureInTheDacsColours) {
+  pc::Frame frame;
+  for (int i = 0; i < 256; ++i) frame.palette[i] = {static_cast<std::uint8_t>(i % 64), 0, 0};
+  frame.palette[7] = {63, 20, 0};
+  for (int y = 0; y < pc::screen_height; ++y)
+    for (int x = 0; x < pc::screen_width; ++x)
+      frame.pixels[std::size_t(y) * pc::screen_width + x] =
+          static_cast<std::uint8_t>((x / 3 + y / 5) % 3 == 0 ? 7 : (x * x + y * y) / 97 % 256);
+  const host::SixelLayout layout = host::fit_sixel_picture(100, 40, 6, 13, 1000, 1000);
+  ASSERT_EQ(layout.width_px, 600);
+  ASSERT_EQ(layout.height_px, 450);
+  std::string image;
+  host::encode_sixel(frame, layout, image);
+  const Decoded d = decode_sixel(image);
+  ASSERT_EQ(d.width, 600);
+  ASSERT_EQ(d.height, 450);
+  EXPECT_EQ(d.registers, 65) << "one register a colour shown: 64 reds and the orange";
+  const auto percent = [](int dac) { return (((dac * 255 + 31) / 63) * 100 + 127) / 255; };
+  for (int y = 0; y < 450; ++y) {
+    for (int x = 0; x < 600; ++x) {
+      const auto& c = frame.palette[frame.pixels[std::size_t(y * 200 / 450) * 320 + x * 320 / 600]];
+      const int want = percent(c.red) << 16 | percent(c.green) << 8 | percent(c.blue);
+      ASSERT_EQ(d.colour[std::size_t(y) * 600 + x], want) << x << "," << y;
+    }
+  }
+}
+
+TEST(SixelPicture, FewerRegistersTakeCoarserColoursAndRunsAreRepeats) {
+  pc::Frame frame;
+  for (int i = 0; i < 256; ++i) frame.palette[i] = {static_cast<std::uint8_t>(i / 4), 0, 0};
+  for (int y = 0; y < pc::screen_height; ++y)
+    for (int x = 0; x < pc::screen_width; ++x)
+      frame.pixels[std::size_t(y) * pc::screen_width + x] =
+          static_cast<std::uint8_t>(x * 256 / 320);
+  const host::SixelLayout layout{320, 240, 0, 0};
+  std::string image;
+  host::encode_sixel(frame, layout, image, 16);
+  const Decoded d = decode_sixel(image);
+  EXPECT_LE(d.registers, 16);
+  for (const int colour : d.colour) EXPECT_NE(colour, -1);
+  // Vertical stripes: each band is one run a colour, so the image stays small.
+  EXPECT_LT(image.size(), 40u * 16 * 12);
+}
+
+TEST(SixelPicture, IsTheLargest4To3OffTheLastRowWithinTheTerminalsLimit) {
+  // xterm 100 x 40 of 6 x 13: 600 x 507 off the last row; 4:3 whole: 600 x 450.
+  auto l = host::fit_sixel_picture(100, 40, 6, 13, 1000, 1000);
+  EXPECT_EQ(l.width_px, 600);
+  EXPECT_EQ(l.height_px, 450);
+  EXPECT_EQ(l.left_column, 0);
+  EXPECT_GE(l.top_row, 0);
+  EXPECT_LE(l.top_row * 13 + 450, 39 * 13);
+  // A large window: xterm's limit holds it to 1000 wide.
+  l = host::fit_sixel_picture(240, 67, 8, 16, 1000, 1000);
+  EXPECT_EQ(l.width_px, 1000);
+  EXPECT_EQ(l.height_px, 750);
+  EXPECT_EQ(l.left_column, 58);  // centred 460 px in: cell 57.5, the nearer whole one
+  // Nothing fits: no picture.
+  EXPECT_EQ(host::fit_sixel_picture(1, 2, 1, 1, 1000, 1000).width_px, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// XTSMGRAPHICS as xterm answers it, and as mlterm does (its geometry answer is malformed).
+TEST(TerminalAnswers, GiveTheSixelLimitsAndMakeSixelTheChoiceWithTheCellsKnown) {
+  host::ReplyReader xterm;
+  xterm.feed(
+      "\x1b]4;1;rgb:cdcd/0000/0000\a\x1b[?1;0;1024S\x1b[?2;0;1000;1000S"
+      "\x1b[?63;1;2;4;6;9;15;16;22;28c");
+  EXPECT_EQ(xterm.replies().colour_registers, 1024);
+  EXPECT_EQ(xterm.replies().sixel_max_width_px, 1000);
+  EXPECT_EQ(xterm.replies().sixel_max_height_px, 1000);
+  EXPECT_EQ(xterm.take_keys(), "");
+  EXPECT_EQ(host::choose_terminal_graphics(xterm.replies(), Multiplexer::none, true),
+            TerminalGraphics::sixel);
+  EXPECT_EQ(host::choose_terminal_graphics(xterm.replies(), Multiplexer::none, false),
+            TerminalGraphics::palette)
+      << "no sixel without the cells' size";
+
+  host::ReplyReader mlterm;
+  mlterm.feed(
+      "\x1b[4;760;1000t\x1b[6;19;10t\x1b[?1;0;1024S\x1b[?1;3;0S"
+      "\x1b[?63;1;2;3;4;6;7;15;18;22;29c");
+  EXPECT_EQ(mlterm.replies().sixel_max_width_px, 0);
+  int w = 0, h = 0;
+  mlterm.replies().cell_size(100, 40, w, h);
+  EXPECT_EQ(w, 10);
+  EXPECT_EQ(h, 19);
+  EXPECT_EQ(mlterm.take_keys(), "");
+
+  host::TerminalReplies area;  // only the text area: cells from it
+  area.text_area_width_px = 800;
+  area.text_area_height_px = 600;
+  area.cell_size(100, 40, w, h);
+  EXPECT_EQ(w, 8);
+  EXPECT_EQ(h, 15);
+}
 
 }  // namespace

@@ -133,3 +133,26 @@ TEST(TerminalAnswers, AreNoKeys) {
 
 }  // namespace
 }  // namespace reliability
+
+namespace reliability {
+namespace {
+
+// A sixel image where it is forced, placed once the terminal's cells are known from the window's
+// size; cleared before the screen is given back.
+TEST(ForcedSixel, DrawsTheImageAndClearsItBeforeGivingTheScreenBack) {
+  TerminalChild child(lavalamp, 100, 40,
+                      with_variable(terminal_environment(), "LAVALAMP_TERMINAL_GRAPHICS", "sixel"));
+  child.resize(100, 40, 800, 640);  // cells of 8 x 16: 800 x 624 off the last row, 800 x 600
+  start_picture(child, "1");
+  ASSERT_TRUE(child.wait_for("\x1bP0;1;0q\"1;1;800;600", patience)) << transcript(child);
+  child.pump(500ms);
+  end_with_a_key(child);
+  const std::string_view last_image = after_last(child, "\x1bP");
+  const std::size_t cleared = last_image.find(clear_screen);
+  EXPECT_TRUE(cleared != std::string_view::npos &&
+              cleared < last_image.find(leave_alternate_screen))
+      << "the image not cleared before the screen is given back";
+}
+
+}  // namespace
+}  // namespace reliability
