@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # What each way of drawing into a terminal costs: the bytes a second lavalamp writes and the
 # pictures a second it shows, once the field is painted and only the palette turns, for each
-# way (LAVALAMP_TERMINAL_GRAPHICS) at 80 x 25, 200 x 60 and a 1920 x 1080 text area (240 x 67
-# cells of 8 x 16 pixels); then at 200 x 60 inside tmux with 24-bit colour, lavalamp's bytes, what
-# tmux sends on to its own terminal and tmux's share of a core.
+# way (LAVALAMP_TERMINAL_GRAPHICS: cells, palette, sixel) at 80 x 25, 200 x 60 and a 1920 x 1080
+# text area (240 x 67 cells of 8 x 16 pixels); then at 200 x 60 inside tmux with 24-bit colour,
+# lavalamp's bytes, what tmux sends on to its own terminal and tmux's share of a core.
 #
 # A pseudo-terminal of the script's own stands for the terminal, answering DA1 as terminals do;
 # it reads as fast as lavalamp writes.
@@ -115,7 +115,7 @@ def measure(terminal):
 sizes = [("80 x 25", 80, 25, 0, 0), ("200 x 60", 200, 60, 0, 0),
          ("1920 x 1080 px", 240, 67, 1920, 1072)]
 print(f"{'way':8} {'text area':15} {'bytes a second':>15} {'pictures a second':>18}")
-for mode in ("cells", "palette"):
+for mode in ("cells", "palette", "sixel"):
     for name, columns, rows, w, h in sizes:
         terminal = Terminal([lavalamp], environment(mode), columns, rows, w, h)
         try:

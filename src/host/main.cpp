@@ -5,8 +5,8 @@
 // terminal used if there is one); unset, a window is used when there is a graphical display
 // (DISPLAY or WAYLAND_DISPLAY) and SDL's video starts on it, else the terminal.
 // LAVALAMP_BORDER=overscan shows the VGA's border around the picture in the window (host/border.h).
-// LAVALAMP_TERMINAL_GRAPHICS=cells or palette draws the terminal's picture that way instead of the
-// way the terminal's answers choose (host/terminal/terminal_graphics.h).
+// LAVALAMP_TERMINAL_GRAPHICS=cells, palette or sixel draws the terminal's picture that way instead
+// of the way the terminal's answers choose (host/terminal/terminal_graphics.h).
 // A value none of these variables takes is refused in one line, status 1, before anything is shown.
 #include <unistd.h>
 
