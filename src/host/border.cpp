@@ -10,9 +10,9 @@ Border border_from_environment() {
   return value && std::strcmp(value, "overscan") == 0 ? Border::overscan : Border::black;
 }
 
-pc::Rgb6 border_colour(const pc::Frame& frame, Border border) {
+pc::Rgb8 border_colour(const pc::Frame& frame, Border border) {
   if (border == Border::black || frame.mode != pc::VideoMode::graphics_320x200) return {};
-  return frame.palette[frame.overscan];
+  return frame.colours[frame.overscan];
 }
 
 }  // namespace host

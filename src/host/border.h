@@ -15,6 +15,6 @@ enum class Border { black, overscan };
 Border border_from_environment();
 
 // The colour of the border for this frame.
-pc::Rgb6 border_colour(const pc::Frame& frame, Border border);
+pc::Rgb8 border_colour(const pc::Frame& frame, Border border);
 
 }  // namespace host
