@@ -26,6 +26,13 @@ constexpr Uint64 key_release_wait_ms = 500;
 // As the BIOS clears the text screen when it sets mode 3, so the farewell stands at the top.
 constexpr std::string_view clear_screen = "\x1b[H\x1b[2J";
 
+// Whether b would show what a shows: then the window keeps what it has.
+bool same_picture(const pc::Frame& a, const pc::Frame& b) {
+  return a.mode == b.mode && a.pixels_generation != ~std::uint64_t{0} &&
+         a.pixels_generation == b.pixels_generation && a.overscan == b.overscan &&
+         a.colours == b.colours;
+}
+
 void write_to_terminal(std::string_view bytes) {
   if (!isatty(STDOUT_FILENO)) return;
   [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
@@ -93,6 +100,7 @@ bool WindowFrontEnd::enter_graphics() {
   SDL_StartTextInput();
   shown_ = true;
   minimised_ = false;
+  redraw_ = true;
   SDL_DisplayMode display{};
   const int index = SDL_GetWindowDisplayIndex(window_.get());
   if (index >= 0 && SDL_GetDesktopDisplayMode(index, &display) == 0 && display.refresh_rate > 0) {
@@ -127,10 +135,15 @@ void WindowFrontEnd::wait_for_keys_released() {
   }
 }
 
-// The newest emulated frame, whatever the program is doing: presenting never waits for it.
+// The newest emulated frame, whatever the program is doing: presenting never waits for it. The
+// window is drawn only when the picture changed (its pixels, its palette, its border) or the
+// window lost what it showed: while the lamp turns, a new palette comes every 4th retrace.
 void WindowFrontEnd::present(const pc::Frame& frame) {
+  const bool visible = shown_ && !minimised_;
+  if (visible && !redraw_ && same_picture(frame, *shown_frame_)) return;
   *shown_frame_ = frame;
-  if (!shown_ || minimised_) return;
+  if (!visible) return;
+  redraw_ = false;
   picture_->present(frame);
 }
 
@@ -173,6 +186,10 @@ void WindowFrontEnd::handle(const SDL_Event& event, const KeySink& keys) {
       break;
     case SDL_RENDER_DEVICE_RESET:
       picture_->forget_textures();
+      redraw_ = true;
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      redraw_ = true;
       break;
     default:
       break;
@@ -192,6 +209,11 @@ void WindowFrontEnd::handle_window_event(const SDL_WindowEvent& event, const Key
     case SDL_WINDOWEVENT_MAXIMIZED:
     case SDL_WINDOWEVENT_EXPOSED:
       minimised_ = false;
+      redraw_ = true;
+      break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      redraw_ = true;
       break;
     default:
       break;

@@ -51,13 +51,15 @@ class WindowFrontEnd final : public FrontEnd {
   std::unique_ptr<WindowPicture> picture_;
   bool shown_ = false;
   bool minimised_ = false;
+  bool redraw_ = true;  // what the window showed is lost (exposed, resized): draw it again
   SdlKeyTranslator keys_;
   TerminalKeys terminal_keys_;
   // Fullscreen by hand, where no window manager gives it: the window covers its display, and
   // goes back here afterwards.
   bool covering_display_ = false;
   SDL_Rect windowed_{};
-  std::unique_ptr<pc::Frame> shown_frame_ = std::make_unique<pc::Frame>();  // for screenshots
+  // The frame the window shows, for screenshots, and to draw only what changed.
+  std::unique_ptr<pc::Frame> shown_frame_ = std::make_unique<pc::Frame>();
   std::string fault_;
 
   // Presentation at the monitor's refresh, and never faster when vsync does not hold it back.
