@@ -42,26 +42,30 @@ class PaintingTitle {
 };
 
 // What both runs do for the front end while the program is in mode 13h: a frame presented when
-// one falls due, with the title that goes with it; the keys passed on to the emulated keyboard;
-// and the last picture before the display is given back for text mode.
-class FrameServer {
+// one falls due, with the title that goes with it; the front end's keys passed on to the emulated
+// keyboard, and its fault kept for the run; and the last picture before the display is given
+// back for text mode.
+class FrameServer final : private FrontEndEvents {
  public:
   FrameServer(pc::Machine& machine, FrontEnd& front_end)
       : machine_(machine), front_end_(front_end) {}
 
-  const KeySink& keys() const { return keys_; }
   pc::Nanos next_due() const { return next_due_; }
+  // The fault the front end handed over, or empty.
+  const std::string& fault() const { return fault_; }
 
   // The program entered mode 13h: the field is painted anew.
   void restart_title() { painting_title_.restart(); }
   // The next serve presents at once: a whole picture after a switch, a resize or a return.
   void due_now() { next_due_ = 0; }
 
-  // Presents the latest frame if one is due, the keys that wait taken first; true when it did.
+  // Presents the latest frame if one is due, the front end's events taken first; true when it
+  // did, or when the front end handed over a fault instead.
   bool serve() {
     const pc::Nanos now = machine_.clock().now();
     if (now < next_due_) return false;
-    front_end_.take_keys(keys_);
+    front_end_.take_events(*this);
+    if (!fault_.empty()) return true;
     machine_.latest_frame(frame_);
     show_title(painting_title_.of(machine_, frame_));
     front_end_.present(frame_);
@@ -85,11 +89,16 @@ class FrameServer {
     front_end_.show_title(title_);
   }
 
+  void key(pc::Keystroke key) override {
+    machine_.keyboard().press(key);  // into a full buffer it is dropped, as the BIOS drops it
+  }
+  void fault(std::string why) override {
+    if (fault_.empty()) fault_ = std::move(why);
+  }
+
   pc::Machine& machine_;
   FrontEnd& front_end_;
-  KeySink keys_ = [this](pc::Keystroke key) {
-    machine_.keyboard().press(key);  // into a full buffer it is dropped, as the BIOS drops it
-  };
+  std::string fault_;
   pc::Nanos next_due_ = 0;
   pc::Frame frame_;
   PaintingTitle painting_title_;
@@ -160,12 +169,11 @@ class ThreadedRun {
   }
 
  private:
+  // Until a signal, a mode switch, the program's end, or the next frame's time.
   void wait(const ProgramThread& program) {
-    const int input = shown_ ? front_end_.input_fd() : -1;
-    pollfd fds[4] = {{signals_.fd(), POLLIN, 0},
+    pollfd fds[3] = {{signals_.fd(), POLLIN, 0},
                      {handshake_.wake_fd(), POLLIN, 0},
-                     {program.done_fd(), POLLIN, 0},
-                     {input, POLLIN, 0}};
+                     {program.done_fd(), POLLIN, 0}};
     int timeout_ms = -1;
     if (shown_) {
       const pc::Nanos wait = frames_.next_due() - machine_.clock().now();
@@ -173,9 +181,7 @@ class ThreadedRun {
     } else if (graphics_) {
       timeout_ms = retry_display_ms;
     }
-    if (poll(fds, 4, timeout_ms) > 0 && (fds[3].revents & (POLLIN | POLLHUP | POLLERR))) {
-      front_end_.take_keys(frames_.keys());
-    }
+    poll(fds, 3, timeout_ms);
   }
 
   void serve_signals() {
@@ -252,10 +258,9 @@ class ThreadedRun {
   }
 
   void check_fault() {
-    const std::string fault = front_end_.fault();
-    if (fault.empty()) return;
+    if (frames_.fault().empty()) return;
     hide(Handover::ended);
-    end_for_fault(fault);
+    end_for_fault(frames_.fault());
   }
 
   // How often a job waiting for the terminal looks again when no stop came (its stops ignored,
@@ -314,11 +319,9 @@ class LockstepRun final : private pc::DisplayHost {
   }
 
   void serve_frame() {
-    if (!graphics_ || !frames_.serve()) return;
-    const std::string fault = front_end_.fault();
-    if (fault.empty()) return;
+    if (!graphics_ || !frames_.serve() || frames_.fault().empty()) return;
     front_end_.leave_graphics(Handover::ended);
-    end_for_fault(fault);
+    end_for_fault(frames_.fault());
   }
 
   // A page's clock advances by itself, but the page has only this thread: the program's waits

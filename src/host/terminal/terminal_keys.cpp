@@ -74,7 +74,7 @@ void TerminalKeys::give_back() {
   saved_modes_.reset();
 }
 
-void TerminalKeys::read(const KeySink& keys) {
+void TerminalKeys::read(FrontEndEvents& events) {
   if (!taken()) return;
   pollfd ready{fd_, POLLIN, 0};
   if (poll(&ready, 1, 0) <= 0 || !(ready.revents & POLLIN)) return;
@@ -82,7 +82,7 @@ void TerminalKeys::read(const KeySink& keys) {
   const ssize_t n = ::read(fd_, bytes, sizeof bytes);
   if (n <= 0) return;
   for (const pc::Keystroke key : decode_terminal_keys(bytes, static_cast<std::size_t>(n)))
-    keys(key);
+    events.key(key);
 }
 
 void TerminalKeys::give_back_at_end() {

@@ -33,7 +33,7 @@ class TerminalKeys {
   // The modes as they were before take.
   void give_back();
   // Passes on every key that waits, without blocking.
-  void read(const KeySink& keys);
+  void read(FrontEndEvents& events);
 
  private:
   // At every end of the process (host/end_of_run.h), for an end that reaches no object too: the

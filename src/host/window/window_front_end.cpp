@@ -153,10 +153,11 @@ pc::Nanos WindowFrontEnd::next_frame_due(pc::Nanos now) {
   return now + refresh_period_ns_ * 19 / 20;
 }
 
-void WindowFrontEnd::take_keys(const KeySink& keys) {
+void WindowFrontEnd::take_events(FrontEndEvents& events) {
   SDL_Event event;
-  while (shown_ && fault_.empty() && SDL_PollEvent(&event)) handle(event, keys);
-  terminal_keys_.read(keys);
+  while (shown_ && fault_.empty() && SDL_PollEvent(&event)) handle(event, events);
+  terminal_keys_.read(events);
+  if (!fault_.empty()) events.fault(fault_);
 }
 
 void WindowFrontEnd::show_title(std::string_view progress) {
@@ -166,23 +167,23 @@ void WindowFrontEnd::show_title(std::string_view progress) {
   SDL_SetWindowTitle(window_.get(), title.c_str());
 }
 
-void WindowFrontEnd::handle(const SDL_Event& event, const KeySink& keys) {
+void WindowFrontEnd::handle(const SDL_Event& event, FrontEndEvents& events) {
   switch (event.type) {
     case SDL_QUIT:
       fault_ = "the desktop ended the window's session";
       break;
     case SDL_WINDOWEVENT:
-      handle_window_event(event.window, keys);
+      handle_window_event(event.window, events);
       break;
     case SDL_KEYDOWN:
       if (const auto command = host_command_for(event.key.keysym)) {
         if (!event.key.repeat) perform(*command);
       } else if (const auto key = keys_.key_down(event.key.keysym)) {
-        keys(*key);
+        events.key(*key);
       }
       break;
     case SDL_TEXTINPUT:
-      for (const pc::Keystroke key : keys_.text_input(event.text.text)) keys(key);
+      for (const pc::Keystroke key : keys_.text_input(event.text.text)) events.key(key);
       break;
     case SDL_RENDER_DEVICE_RESET:
       picture_->forget_textures();
@@ -196,11 +197,11 @@ void WindowFrontEnd::handle(const SDL_Event& event, const KeySink& keys) {
   }
 }
 
-void WindowFrontEnd::handle_window_event(const SDL_WindowEvent& event, const KeySink& keys) {
+void WindowFrontEnd::handle_window_event(const SDL_WindowEvent& event, FrontEndEvents& events) {
   switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE:
       // Ends the animation as a key does; the window closes when the program leaves mode 13h.
-      keys(close_key);
+      events.key(close_key);
       break;
     case SDL_WINDOWEVENT_MINIMIZED:
       minimised_ = true;
