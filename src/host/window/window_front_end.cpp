@@ -261,12 +261,11 @@ void WindowFrontEnd::toggle_fullscreen() {
 // The frame shown last, 5 times wide and 6 times tall (1600 x 1200), beside the user.
 void WindowFrontEnd::save_screenshot() {
 #ifdef LAVALAMP_HAVE_SCREENSHOTS
-  std::string error;
-  const std::string name = image::save_numbered_screenshot(*shown_frame_, ".", 5, error);
-  if (name.empty()) {
-    std::fprintf(stderr, "lavalamp: no screenshot saved: %s\n", error.c_str());
+  const image::Result<std::string> name = image::save_numbered_screenshot(*shown_frame_, ".", 5);
+  if (!name) {
+    std::fprintf(stderr, "lavalamp: no screenshot saved: %s\n", name.error().c_str());
   } else {
-    std::fprintf(stderr, "lavalamp: screenshot saved as %s\n", name.c_str());
+    std::fprintf(stderr, "lavalamp: screenshot saved as %s\n", name->c_str());
   }
 #else
   std::fputs("lavalamp: this build cannot save screenshots (no libpng)\n", stderr);
