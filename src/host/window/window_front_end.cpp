@@ -40,8 +40,9 @@ void write_to_terminal(std::string_view bytes) {
 
 }  // namespace
 
-std::unique_ptr<WindowFrontEnd> WindowFrontEnd::open(std::string& why) {
+std::unique_ptr<WindowFrontEnd> WindowFrontEnd::open(Border border, std::string& why) {
   std::unique_ptr<WindowFrontEnd> front_end(new WindowFrontEnd());
+  front_end->border_ = border;
   if (!front_end->video_.ok()) {
     why = front_end->video_.failure();
     return nullptr;
@@ -69,7 +70,7 @@ bool WindowFrontEnd::create_window(std::string& why) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_.get(), picture_unit.width, picture_unit.height);
-  picture_ = WindowPicture::create(window_.get(), border_from_environment(), why);
+  picture_ = WindowPicture::create(window_.get(), border_, why);
   if (!picture_) {
     window_.reset();
     return false;
