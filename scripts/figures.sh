@@ -5,7 +5,7 @@
 # when this build has the window front end.
 #
 # Usage: scripts/figures.sh [BUILD_DIR]   (default build/default, the default preset)
-# Takes about three minutes: 20 s runs of the animation, four of them.
+# Takes about three and a half minutes: 20 s runs of the animation, five of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/default}
