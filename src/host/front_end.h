@@ -69,6 +69,15 @@ class FrontEnd {
   // if one came (here or since the last call), without blocking. No present follows a fault.
   virtual void take_events(FrontEndEvents& events) = 0;
 
+  // Nothing a front end does waits for its display: output the display cannot take at once (a
+  // terminal that stopped reading) is held back while output_waits, and run() calls
+  // flush_output every so often meanwhile, serving the signals between. A switch to text mode
+  // is over only once nothing waits, so what the program writes next comes after; at a stop or
+  // an end, run() gives it a bounded time.
+  virtual bool output_waits() const { return false; }
+  // Passes on what the display takes of it at once, without blocking.
+  virtual void flush_output() {}
+
   // A line of progress for the window's or the terminal's title; empty for the plain title.
   virtual void show_title(std::string_view progress) = 0;
 };

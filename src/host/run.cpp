@@ -6,15 +6,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "host/end_of_run.h"
 #include "host/mode_handshake.h"
 #include "host/painting_progress.h"
 #include "host/program_thread.h"
+#include "host/resource_unavailable.h"
 #include "host/signals.h"
 #include "sim/blob_field.h"
 #include "sim/program.h"
@@ -110,12 +114,22 @@ class FrameServer final : private FrontEndEvents {
 const pc::ConsoleDevice* running_console = nullptr;
 void (*terminal_release)() = nullptr;
 
+// How long an end, or a stop, waits for a terminal that stopped reading (a stalled or frozen
+// emulator, flow control) to take each thing that gives it back, before it is abandoned: the
+// sequences that restore the screen, and the shell's line end. A terminal that reads at all
+// takes those few bytes at once (a quarter second covers a busy machine's or a remote link's
+// pause); one that is frozen takes nothing however long one waits, and `kill` has to be served.
+constexpr int abandon_output_ms = 250;
+
 // Ends the line the console left open on the terminal, unless the job is in the background: the
 // shell has the terminal then, its prompt drawn, and the line is not this job's.
 void end_the_shells_line() {
   if (!running_console || running_console->at_line_start() || !isatty(STDOUT_FILENO)) return;
   const bool controlling = tcgetsid(STDOUT_FILENO) == getsid(0);
   if (controlling && tcgetpgrp(STDOUT_FILENO) != getpgrp()) return;
+  // Standard output is the shell's and its writes wait: this one only once there is room.
+  pollfd room{STDOUT_FILENO, POLLOUT, 0};
+  if (poll(&room, 1, abandon_output_ms) != 1 || !(room.revents & POLLOUT)) return;
   [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, "\n", 1);
 }
 
@@ -181,7 +195,24 @@ class ThreadedRun {
     } else if (graphics_) {
       timeout_ms = retry_display_ms;
     }
+    // Output held back goes on as the front end can pass it on: tried again every so often.
+    const bool output_waits = front_end_.output_waits();
+    if (output_waits)
+      timeout_ms = timeout_ms < 0 ? retry_room_ms : std::min(timeout_ms, retry_room_ms);
     poll(fds, 3, timeout_ms);
+    if (output_waits) front_end_.flush_output();
+  }
+
+  // At a stop or an end: what the front end holds back, given a bounded time to go.
+  void finish_output() {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(abandon_output_ms);
+    for (front_end_.flush_output(); front_end_.output_waits(); front_end_.flush_output()) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return;
+      std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(retry_room_ms)));
+    }
   }
 
   void serve_signals() {
@@ -226,6 +257,7 @@ class ThreadedRun {
     if (!shown_) return;
     front_end_.leave_graphics(why);
     shown_ = false;
+    if (why != Handover::text_mode) finish_output();
   }
 
   [[noreturn]] void end_by_signal(int signal_number) {
@@ -247,12 +279,14 @@ class ThreadedRun {
       if (!shown_) return;
       frames_.due_now();
       frames_.serve();
-    } else if (graphics_) {
-      if (shown_) {
+    } else {
+      if (graphics_ && shown_) {
         frames_.present_last();
         hide(Handover::text_mode);
       }
       graphics_ = false;
+      // What the program writes next (the farewell) follows all the front end wrote before.
+      if (front_end_.output_waits()) return;
     }
     handshake_.served();
   }
@@ -266,6 +300,8 @@ class ThreadedRun {
   // How often a job waiting for the terminal looks again when no stop came (its stops ignored,
   // or no shell left to continue it).
   static constexpr int retry_display_ms = 100;
+  // How often output held back is tried again.
+  static constexpr int retry_room_ms = 20;
 
   pc::Machine& machine_;
   FrontEnd& front_end_;
@@ -371,9 +407,14 @@ void end_run_abruptly(std::string_view line) {
 int run(pc::Machine& machine, const OpenFrontEnd& open) {
 #ifndef __EMSCRIPTEN__
   if (machine.clock().advances_by_itself()) {
-    HostSignals signals;  // before the front end's threads and the program's
-    const std::unique_ptr<FrontEnd> front_end = open_or_say_why(open);
-    return front_end ? ThreadedRun(machine, *front_end, signals).serve() : 1;
+    try {
+      HostSignals signals;  // before the front end's threads and the program's
+      const std::unique_ptr<FrontEnd> front_end = open_or_say_why(open);
+      return front_end ? ThreadedRun(machine, *front_end, signals).serve() : 1;
+    } catch (const ResourceUnavailable& failure) {
+      std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, failure.what());
+      return 1;
+    }
   }
 #endif
   // In a page (a WebAssembly build) there is one thread, which the program shares with the page:
