@@ -606,7 +606,7 @@
   const frames = {
     interval: 1000 / 60,  // ms, measured while the page waits for the dialogue
     lastAt: null,         // the start of the last frame the page saw (its rAF time)
-    margin: 2,            // ms before a frame's start that the program gives the thread back
+    margin: 1,            // ms before a frame's start that the program gives the thread back
 
     saw(at) {
       if (this.lastAt !== null) {
