@@ -13,10 +13,20 @@
 #include "host/terminal/terminal_palette.h"
 #include "host/terminal/terminal_query.h"
 #include "host/terminal/terminal_replies.h"
+#include "pc/dac_colour.h"
 
 namespace {
 
 using host::Multiplexer;
+
+// The DAC's entries in 8-bit colour, as the DAC widens them.
+pc::Colours widened(const pc::Palette& palette) {
+  pc::Colours colours{};
+  for (int i = 0; i < 256; ++i)
+    colours[i] = {pc::widen_6_to_8(palette[i].red), pc::widen_6_to_8(palette[i].green),
+                  pc::widen_6_to_8(palette[i].blue)};
+  return colours;
+}
 using host::TerminalGraphics;
 
 struct AnswerCase {
@@ -161,7 +171,7 @@ TEST(TerminalPalette, SetsEveryEntryFirstThenOnlyThoseThatChanged) {
   for (int i = 0; i < 256; ++i) dac[i] = {static_cast<std::uint8_t>(i % 64), 0, 63};
   host::TerminalPalette palette;
   std::string out;
-  palette.update(dac, out);
+  palette.update(widened(dac), out);
   auto strings = osc4_strings(out);
   ASSERT_EQ(strings.size(), 2u);  // 256 entries, at most 128 a string
   EXPECT_EQ(strings[0].size(), 128u);
@@ -172,19 +182,19 @@ TEST(TerminalPalette, SetsEveryEntryFirstThenOnlyThoseThatChanged) {
   EXPECT_TRUE(out.ends_with("\x1b\\\x1b[H")) << "xterm shows a new palette at its next output";
 
   out.clear();
-  palette.update(dac, out);
+  palette.update(widened(dac), out);
   EXPECT_EQ(out, "") << "nothing changed, nothing sent";
 
   dac[7].red = 40;
   dac[200].green = 1;
-  palette.update(dac, out);
+  palette.update(widened(dac), out);
   strings = osc4_strings(out);
   ASSERT_EQ(strings.size(), 1u);
   EXPECT_EQ(strings[0], (std::vector<std::string>{"7;rgb:a2/00/ff", "200;rgb:20/04/ff"}));
 
   palette.forget();
   out.clear();
-  palette.update(dac, out);
+  palette.update(widened(dac), out);
   EXPECT_EQ(osc4_strings(out).size(), 2u) << "a palette not known is set whole";
 }
 
@@ -309,6 +319,7 @@ TEST(SixelPicture, DecodesToTheScaledPictureInTheDacsColours) {
   pc::Frame frame;
   for (int i = 0; i < 256; ++i) frame.palette[i] = {static_cast<std::uint8_t>(i % 64), 0, 0};
   frame.palette[7] = {63, 20, 0};
+  frame.colours = widened(frame.palette);
   for (int y = 0; y < pc::screen_height; ++y)
     for (int x = 0; x < pc::screen_width; ++x)
       frame.pixels[std::size_t(y) * pc::screen_width + x] =
@@ -322,7 +333,7 @@ TEST(SixelPicture, DecodesToTheScaledPictureInTheDacsColours) {
   ASSERT_EQ(d.width, 600);
   ASSERT_EQ(d.height, 450);
   EXPECT_EQ(d.registers, 65) << "one register a colour shown: 64 reds and the orange";
-  const auto percent = [](int dac) { return (((dac * 255 + 31) / 63) * 100 + 127) / 255; };
+  const auto percent = [](int dac) { return (pc::widen_6_to_8(dac) * 100 + 127) / 255; };
   for (int y = 0; y < 450; ++y) {
     for (int x = 0; x < 600; ++x) {
       const auto& c = frame.palette[frame.pixels[std::size_t(y * 200 / 450) * 320 + x * 320 / 600]];
@@ -335,6 +346,7 @@ TEST(SixelPicture, DecodesToTheScaledPictureInTheDacsColours) {
 TEST(SixelPicture, FewerRegistersTakeCoarserColoursAndRunsAreRepeats) {
   pc::Frame frame;
   for (int i = 0; i < 256; ++i) frame.palette[i] = {static_cast<std::uint8_t>(i / 4), 0, 0};
+  frame.colours = widened(frame.palette);
   for (int y = 0; y < pc::screen_height; ++y)
     for (int x = 0; x < pc::screen_width; ++x)
       frame.pixels[std::size_t(y) * pc::screen_width + x] =

@@ -4,14 +4,12 @@
 #include <array>
 #include <cstdint>
 
-#include "pc/dac_colour.h"
-
 namespace host {
 namespace {
 
-// A DAC intensity as sixel's whole percent, the nearest: within 3 of 255 when widened back.
-int percent_of(std::uint8_t dac) {
-  return (pc::widen_6_to_8(dac) * 100 + 127) / 255;
+// An 8-bit intensity as sixel's whole percent, the nearest: within 3 of 255 when widened back.
+int percent_of(std::uint8_t value) {
+  return (value * 100 + 127) / 255;
 }
 
 void put_run(std::string& out, char sixel, int count) {
@@ -66,7 +64,7 @@ void encode_sixel(const pc::Frame& frame, const SixelLayout& layout, std::string
   std::array<int, 256> register_of{};
   std::vector<int> register_colours;  // percents r << 16 | g << 8 | b
   const auto colour_at = [&frame](int i, int step) {
-    const pc::Rgb6& c = frame.palette[i];
+    const pc::Rgb8& c = frame.colours[i];
     const auto coarse = [step](int percent) {
       return std::min(100, (percent + step / 2) / step * step);
     };

@@ -112,7 +112,7 @@ void TerminalFrontEnd::present(const pc::Frame& frame) {
     return;
   }
   if (graphics_ == TerminalGraphics::palette && !renderer_.layout().too_small) {
-    palette_.update(frame.palette, output_);
+    palette_.update(frame.colours, output_);
     session_.palette_changed();
   }
   renderer_.render(frame, output_);
@@ -148,12 +148,12 @@ void TerminalFrontEnd::present_sixel(const pc::Frame& frame, bool resized) {
     return;
   }
   if (sixel_shown_ && frame.pixels_generation != ~std::uint64_t{0} &&
-      frame.pixels_generation == sixel_generation_ && frame.palette == sixel_palette_)
+      frame.pixels_generation == sixel_generation_ && frame.colours == sixel_colours_)
     return;
   if (!sixel_shown_) output_ += "\x1b[0m\x1b[2J";
   sixel_shown_ = true;
   sixel_generation_ = frame.pixels_generation;
-  sixel_palette_ = frame.palette;
+  sixel_colours_ = frame.colours;
   output_ += "\x1b[" + std::to_string(sixel_layout_.top_row + 1) + ";" +
              std::to_string(sixel_layout_.left_column + 1) + "H";
   encode_sixel(frame, sixel_layout_, output_,

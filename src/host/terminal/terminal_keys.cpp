@@ -84,7 +84,7 @@ void TerminalKeys::give_back() {
 // A sequence cut at the end of what was read (a terminal's late answer, a key's sequence over a
 // slow link) waits for the rest until the next read; if nothing more came by then, it is decoded
 // as it stands (a lone ESC is the Esc key).
-void TerminalKeys::read(const KeySink& keys) {
+void TerminalKeys::read(FrontEndEvents& events) {
   if (!taken() || hung_up_) return;
   std::string bytes = std::exchange(typed_, {});
   const std::size_t held = bytes.size();
@@ -106,12 +106,12 @@ void TerminalKeys::read(const KeySink& keys) {
   std::size_t whole = bytes.size();
   if (bytes.size() > held) whole = unfinished_sequence_start(bytes.data(), bytes.size());
   typed_ = bytes.substr(whole);
-  for (const pc::Keystroke key : decode_terminal_keys(bytes.data(), whole)) keys(key);
+  for (const pc::Keystroke key : decode_terminal_keys(bytes.data(), whole)) events.key(key);
   if (gone) hang_up();
 }
 
 // The terminal went away: no key comes from it any more, and the process is told of the hang-up,
-// which ends the run. Its descriptor is never waited on again, since it stays ready for good.
+// which ends the run.
 void TerminalKeys::hang_up() {
   hung_up_ = true;
   pc::signal_hang_up();

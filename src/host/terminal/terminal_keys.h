@@ -23,8 +23,8 @@ class TerminalKeys {
   TerminalKeys(const TerminalKeys&) = delete;
   TerminalKeys& operator=(const TerminalKeys&) = delete;
 
-  // Where keys are read; -1 for none, and once the terminal has gone away (hung up).
-  int fd() const { return hung_up_ ? -1 : fd_; }
+  // Where keys are read, and the terminal's answers to questions asked of it; -1 for none.
+  int fd() const { return fd_; }
   bool taken() const { return saved_modes_.has_value(); }
 
   // Keys one at a time and unechoed from now on; `raw_output` also lets output through
@@ -36,7 +36,7 @@ class TerminalKeys {
   void give_back();
   // Passes on every key that waits, without blocking. A terminal found gone is a hang-up
   // (pc/terminal_hangup.h).
-  void read(const KeySink& keys);
+  void read(FrontEndEvents& events);
   // Bytes typed and already read (among a terminal's answers), passed on at the next read.
   void put_back(std::string bytes) { typed_ += bytes; }
 

@@ -1,7 +1,5 @@
 #include "host/terminal/terminal_palette.h"
 
-#include "pc/dac_colour.h"
-
 namespace host {
 namespace {
 
@@ -24,12 +22,10 @@ std::string make_restore_sequence() {
 
 }  // namespace
 
-void TerminalPalette::update(const pc::Palette& palette, std::string& out) {
+void TerminalPalette::update(const pc::Colours& colours, std::string& out) {
   int in_string = 0;
   for (int i = 0; i < 256; ++i) {
-    const std::uint8_t r = pc::widen_6_to_8(palette[i].red);
-    const std::uint8_t g = pc::widen_6_to_8(palette[i].green);
-    const std::uint8_t b = pc::widen_6_to_8(palette[i].blue);
+    const std::uint8_t r = colours[i].red, g = colours[i].green, b = colours[i].blue;
     const std::uint32_t rgb = std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | b;
     if (known_ && sent_[i] == rgb) continue;
     sent_[i] = rgb;

@@ -21,10 +21,10 @@ class TerminalPalette {
   // The terminal's palette is not known: the next update sets every entry.
   void forget() { known_ = false; }
 
-  // Appends what brings the terminal's palette to `palette`: OSC 4 strings of the entries that
-  // differ from those last sent, then a cursor placement, after which xterm shows them (it
-  // re-colours cells at its next output). Nothing when none differs.
-  void update(const pc::Palette& palette, std::string& out);
+  // Appends what brings the terminal's palette to `colours` (the DAC's, 8 bits a gun): OSC 4
+  // strings of the entries that differ from those last sent, then a cursor placement, after which
+  // xterm shows them (it re-colours cells at its next output). Nothing when none differs.
+  void update(const pc::Colours& colours, std::string& out);
 
   // Every entry back to the terminal's own colours: OSC 104 naming them all, the form every
   // terminal here honours (mlterm ignores OSC 104 without a list).
