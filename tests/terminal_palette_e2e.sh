@@ -3,7 +3,7 @@
 # as their user sees them (screenshots of the window): xterm and mlterm answer the palette
 # question (mlterm draws sixel too: the palette is asked for here), so lavalamp draws its cells
 # once in the terminal's indexed colours and turns the palette as the DAC turns. The picture shows only the DAC's reds and moves; after the run the
-# terminal's own palette is back (index 200 is its magenta again, not a red of the DAC's).
+# terminal's own palette is back (index 20 is its blue again, not a red of the DAC's).
 set -euo pipefail
 source "$(dirname "$0")/../scripts/lib/virtual_display.sh"
 lavalamp=$1
@@ -32,13 +32,13 @@ start_virtual_display 1280x1024 "$work/xvfb.log"
 own_title="lavalamp palette test"
 plain="Attempt at a Lava Lamp Simulation"
 printf '1\n9\n' >"$work/answers"
-# The answers from a file; the keys from the terminal. Afterwards cells in indexed colour 200,
+# The answers from a file; the keys from the terminal. Afterwards cells in indexed colour 20,
 # for the terminal's palette to be seen.
 cat >"$work/inner.sh" <<INNER
 env LAVALAMP_DISPLAY=terminal LAVALAMP_TERMINAL_GRAPHICS=palette COLORTERM=truecolor LANG=C.UTF-8 \
   "$lavalamp" <"$work/answers"
 echo \$? >"$work/status"
-printf '\033[48;5;200m        \033[0m\n'
+printf '\033[48;5;20m        \033[0m\n'
 sleep 60
 INNER
 
@@ -85,9 +85,9 @@ if sys.argv[1] == "picture":
 else:
     image = load(sys.argv[2])
     width, height, _ = image
-    want = (255, 0, 215)  # index 200 of the 256-colour palette
+    want = (0, 0, 215)  # index 20 of the 256-colour palette, the fifth value's entry
     found = sum(pixel(image, x, y) == want for y in range(height) for x in range(width))
-    print(f"{found} pixels of index 200's own colour")
+    print(f"{found} pixels of index 20's own colour")
     if found < 20:
         sys.exit("the terminal's palette is not back")
 CHECK

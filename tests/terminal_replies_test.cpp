@@ -166,36 +166,56 @@ std::vector<std::vector<std::string>> osc4_strings(const std::string& out) {
   return strings;
 }
 
-TEST(TerminalPalette, SetsEveryEntryFirstThenOnlyThoseThatChanged) {
+// The pixel values shown get the terminal's entries from 16 on, in the order they appear; the
+// ANSI colours 0 to 15 are never touched.
+TEST(TerminalPalette, SetsTheShownValuesEntriesFirstThenOnlyThoseThatChanged) {
   pc::Palette dac{};
   for (int i = 0; i < 256; ++i) dac[i] = {static_cast<std::uint8_t>(i % 64), 0, 63};
+  pc::ScreenPixels pixels{};
+  for (std::size_t p = 0; p < pixels.size(); ++p)
+    pixels[p] = static_cast<std::uint8_t>(p < 160 ? 200 - p : 7);  // 200 down to 41, then 7
+  host::PaletteEntries entries;
+  ASSERT_TRUE(entries.take(pixels));
+  EXPECT_EQ(entries.entries()[200], 16);
+  EXPECT_EQ(entries.entries()[41], 16 + 159);
+  EXPECT_EQ(entries.entries()[7], 16 + 160);
   host::TerminalPalette palette;
   std::string out;
-  palette.update(widened(dac), out);
+  palette.update(widened(dac), entries, out);
   auto strings = osc4_strings(out);
-  ASSERT_EQ(strings.size(), 2u);  // 256 entries, at most 128 a string
+  ASSERT_EQ(strings.size(), 2u);  // 161 entries, at most 128 a string
   EXPECT_EQ(strings[0].size(), 128u);
-  EXPECT_EQ(strings[1].size(), 128u);
-  EXPECT_EQ(strings[0][0], "0;rgb:00/00/ff");
-  EXPECT_EQ(strings[0][63], "63;rgb:ff/00/ff");
-  EXPECT_EQ(strings[1][127], "255;rgb:ff/00/ff");
+  EXPECT_EQ(strings[1].size(), 33u);
+  EXPECT_EQ(strings[0][0], "16;rgb:20/00/ff");    // value 200: red 200 % 64 = 8
+  EXPECT_EQ(strings[1][32], "176;rgb:1c/00/ff");  // value 7
   EXPECT_TRUE(out.ends_with("\x1b\\\x1b[H")) << "xterm shows a new palette at its next output";
 
   out.clear();
-  palette.update(widened(dac), out);
+  palette.update(widened(dac), entries, out);
   EXPECT_EQ(out, "") << "nothing changed, nothing sent";
 
   dac[7].red = 40;
   dac[200].green = 1;
-  palette.update(widened(dac), out);
+  dac[3].red = 5;  // not shown: no entry
+  palette.update(widened(dac), entries, out);
   strings = osc4_strings(out);
   ASSERT_EQ(strings.size(), 1u);
-  EXPECT_EQ(strings[0], (std::vector<std::string>{"7;rgb:a2/00/ff", "200;rgb:20/04/ff"}));
+  EXPECT_EQ(strings[0], (std::vector<std::string>{"16;rgb:20/04/ff", "176;rgb:a2/00/ff"}));
 
   palette.forget();
   out.clear();
-  palette.update(widened(dac), out);
+  palette.update(widened(dac), entries, out);
   EXPECT_EQ(osc4_strings(out).size(), 2u) << "a palette not known is set whole";
+}
+
+TEST(TerminalPalette, HasNoEntryForMoreThan240Values) {
+  pc::ScreenPixels pixels{};
+  for (std::size_t p = 0; p < pixels.size(); ++p) pixels[p] = static_cast<std::uint8_t>(p % 241);
+  host::PaletteEntries entries;
+  EXPECT_FALSE(entries.take(pixels));
+  for (std::size_t p = 0; p < pixels.size(); ++p) pixels[p] = static_cast<std::uint8_t>(p % 240);
+  entries.forget();
+  EXPECT_TRUE(entries.take(pixels));
 }
 
 TEST(TerminalPalette, RestoresEveryEntryByNameInStringsOf128) {

@@ -21,8 +21,9 @@ constexpr Millis patience = 20s;
 
 constexpr std::string_view palette_question = "\x1b]4;1;?\x1b\\";
 constexpr std::string_view palette_answer = "\x1b]4;1;rgb:cdcd/0000/0000\x1b\\";
-// The first entry of a whole palette set: every entry is sent when the picture is shown.
-constexpr std::string_view whole_palette = "\x1b]4;0;rgb:";
+// The first entry of a whole palette set, the first after the ANSI colours: every entry a pixel
+// value has is sent when the picture is shown.
+constexpr std::string_view whole_palette = "\x1b]4;16;rgb:";
 constexpr std::string_view indexed_colour = "8;5;";
 constexpr std::string_view direct_colour = "8;2;";
 

@@ -72,6 +72,9 @@ class CellRenderer {
   const CellLayout& layout() const { return layout_; }
   // Colours given another way from now on: the next frame is drawn whole.
   void set_depth(ColourDepth depth);
+  // Indexed: the terminal's palette entry that shows each pixel value. Cells of values whose
+  // entry changed are drawn again.
+  void set_palette_entries(const std::array<std::uint8_t, 256>& entries);
   ColourDepth depth() const { return depth_; }
 
   // Appends to `out` what brings the terminal from the last frame drawn to this one.
@@ -96,6 +99,8 @@ class CellRenderer {
   // of the 256-colour palette) and its SGR parameters. Recomputed only when the palette changes.
   pc::Colours encoded_palette_{};
   bool palette_encoded_ = false;
+  std::array<std::uint8_t, 256> entries_{};  // indexed: the terminal's entry of each value
+  std::array<bool, 256> entry_changed_{};
   std::uint32_t codes_[256] = {};
   ColourParameters parameters_[256] = {};
   std::vector<char> scratch_;  // room for the longest frame, reused

@@ -72,6 +72,7 @@ void TerminalFrontEnd::choose_graphics() {
   sixel_shown_ = false;
   renderer_.set_depth(graphics_ == TerminalGraphics::palette ? ColourDepth::indexed : cell_depth_);
   palette_.forget();
+  entries_.forget();
 }
 
 void TerminalFrontEnd::leave_graphics(Handover why) {
@@ -112,8 +113,16 @@ void TerminalFrontEnd::present(const pc::Frame& frame) {
     return;
   }
   if (graphics_ == TerminalGraphics::palette && !renderer_.layout().too_small) {
-    palette_.update(frame.colours, output_);
-    session_.palette_changed();
+    if (entries_.take(frame.pixels)) {
+      renderer_.set_palette_entries(entries_.entries());
+      palette_.update(frame.colours, entries_, output_);
+      session_.palette_changed();
+    } else {
+      // More pixel values than the terminal's palette has entries besides its ANSI colours:
+      // cells in the DAC's colours, as for a terminal without a palette.
+      graphics_ = TerminalGraphics::cells;
+      renderer_.set_depth(cell_depth_);
+    }
   }
   renderer_.render(frame, output_);
   if (!output_.empty()) session_.write(output_);

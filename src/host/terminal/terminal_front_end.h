@@ -53,6 +53,7 @@ class TerminalFrontEnd final : public FrontEnd {
   Multiplexer multiplexer_;
   TerminalGraphics graphics_ = TerminalGraphics::cells;
   TerminalPalette palette_;
+  PaletteEntries entries_;
   TerminalReplies replies_;
   SixelLayout sixel_layout_;
   bool sixel_shown_ = false;  // the terminal shows the frame of these:

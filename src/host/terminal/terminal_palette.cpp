@@ -1,5 +1,7 @@
 #include "host/terminal/terminal_palette.h"
 
+#include <array>
+
 namespace host {
 namespace {
 
@@ -22,12 +24,43 @@ std::string make_restore_sequence() {
 
 }  // namespace
 
-void TerminalPalette::update(const pc::Colours& colours, std::string& out) {
+void PaletteEntries::forget() {
+  shown_ = {};
+  next_ = first;
+}
+
+bool PaletteEntries::take(const pc::ScreenPixels& pixels) {
+  for (const std::uint8_t value : pixels) {
+    if (shown_[value]) continue;
+    if (next_ > 255) return false;
+    shown_[value] = true;
+    entry_[value] = static_cast<std::uint8_t>(next_++);
+  }
+  return true;
+}
+
+void TerminalPalette::update(const pc::Colours& colours, const PaletteEntries& entries,
+                             std::string& out) {
+  // The colour each of the terminal's entries is to show, in the entries' order.
+  std::array<std::uint32_t, 256> wanted{};
+  std::array<bool, 256> used{};
+  for (int value = 0; value < 256; ++value) {
+    if (!entries.shown()[value]) continue;
+    const int entry = entries.entries()[value];
+    const pc::Rgb8& c = colours[value];
+    wanted[entry] = std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue;
+    used[entry] = true;
+  }
   int in_string = 0;
+  bool sent_any = false;
   for (int i = 0; i < 256; ++i) {
-    const std::uint8_t r = colours[i].red, g = colours[i].green, b = colours[i].blue;
-    const std::uint32_t rgb = std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | b;
-    if (known_ && sent_[i] == rgb) continue;
+    if (!used[i]) continue;
+    const std::uint32_t rgb = wanted[i];
+    const auto r = static_cast<std::uint8_t>(rgb >> 16), g = static_cast<std::uint8_t>(rgb >> 8),
+               b = static_cast<std::uint8_t>(rgb);
+    if (known_[i] && sent_[i] == rgb) continue;
+    known_[i] = true;
+    sent_any = true;
     sent_[i] = rgb;
     if (in_string == max_entries_per_osc) {
       out += "\x1b\\";
@@ -43,8 +76,6 @@ void TerminalPalette::update(const pc::Colours& colours, std::string& out) {
     put_hex(out, b);
     ++in_string;
   }
-  const bool sent_any = !known_ || in_string > 0;
-  known_ = true;
   if (in_string > 0) out += "\x1b\\";
   if (sent_any) out += "\x1b[H";
 }
