@@ -146,9 +146,12 @@ std::int32_t local_time_to_utc(const LocalTime& local, const char* tz) {
     // in daylight-saving time.
     const std::int32_t start = rule_seconds(zone.start, local.year) + zone.standard_west;
     const std::int32_t end = rule_seconds(zone.end, local.year) + zone.daylight_west;
+    // The local time read as standard time must lie after the start, read as daylight-saving
+    // time before the end.
     const std::int32_t as_standard = in_year + zone.standard_west;
-    const bool in_daylight = start < end ? as_standard >= start && as_standard < end
-                                         : as_standard >= start || as_standard < end;
+    const std::int32_t as_daylight = in_year + zone.daylight_west;
+    const bool in_daylight = start < end ? as_standard >= start && as_daylight < end
+                                         : as_standard >= start || as_daylight < end;
     if (in_daylight) west = zone.daylight_west;
   }
   return year_start + in_year + west;

@@ -68,6 +68,21 @@ def read_png(path):
     return rows, palette
 
 
+def is_rotation_state(ramp, red):
+    """Whether `red` is the ramp after some number of rotation steps, or caught within a step:
+    a step moves entries 255 down to 1 up by one place, then writes entry 0."""
+    for k in range(128):
+        before, after = numpy.roll(ramp, k), numpy.roll(ramp, k + 1)
+        if numpy.array_equal(red, before):
+            return True
+        # Entries m..255 moved, 0..m-1 not yet: both tests must hold on either side of m.
+        base_ok = numpy.concatenate(([True], numpy.cumprod(red == before) == 1))
+        after_ok = numpy.concatenate((numpy.cumprod((red == after)[::-1])[::-1] == 1, [True]))
+        if any(base_ok[m] and after_ok[m] for m in range(1, 257)):
+            return True
+    return False
+
+
 def main():
     args = sys.argv[1:]
     prefix_rows = None
@@ -103,8 +118,7 @@ def main():
         # DOSBox scales the DAC's 6 bits to 8 in the capture; compare the 6-bit values.
         ramp = expected_palette[:, 0].astype(int) >> 2
         red = captured_palette[:, 0].astype(int) >> 2
-        if numpy.any(captured_palette[:, 1:] != 0) or not any(
-                numpy.array_equal(numpy.roll(ramp, k), red) for k in range(256)):
+        if numpy.any(captured_palette[:, 1:] != 0) or not is_rotation_state(ramp, red):
             print("the captured palette is no rotation of the ramp: " + " ".join(map(str, red)))
             return 1
     return 0
