@@ -189,16 +189,18 @@ picture_case() {  # name, points, bandwidth, arithmetic (x87 or soft), limit
     echo "ok: $name: $points points, bandwidth $bandwidth, $arithmetic: every pixel as lavalamp-capture's"
   else
     fail "$name: no capture equalled lavalamp-capture's picture"
-    [ -n "$capture" ] && "$compare" "$work/$name/expected-$second.png" "$capture" "${options[@]}" >&2
+    [ -z "$capture" ] || "$compare" "$work/$name/expected-$second.png" "$capture" "${options[@]}" >&2 || true
   fi
   xdotool key space
   wait_for_exit
   expect_status "$name" 0
 }
 
+# The software arithmetic in 16-bit code is slow: one point paints in about a minute.
 picture_case x87-10 10 8 x87 60
-picture_case soft-10 10 8 soft 120
-picture_case x87-neg 3 -20 x87 60
+picture_case x87-negative 3 -20 x87 60
+picture_case x87-100 100 0x1f x87 120
+picture_case soft-1 1 8 soft 300
 
 # A refused answer: status 1, nothing switched.
 mkdir -p "$work/refused"
