@@ -3,7 +3,7 @@
 # FFFFh of its segment. The image, its data and its stack end below FFFEh (the link map), and
 # every access through FS or GS, the segment registers of the frame buffer and the point table,
 # names its offset in a 16-bit register, which cannot exceed FFFFh; the table's own offsets are
-# checked by the far table's unit test.
+# checked by the far table's unit test. Also: the software image holds no x87 instruction.
 #
 #   tests/dos/check_image.sh [build/dos]
 set -euo pipefail
@@ -31,4 +31,12 @@ if [ -n "$bad" ]; then
   failures=1
 fi
 echo "$(printf '%s\n' "$far" | wc -l) accesses through FS or GS, each with a 16-bit offset register"
+
+# The software image runs where there may be no coprocessor: not one x87 instruction in it.
+x87=$(objdump -d -m i8086 "$dir/obj/soft-image.o" | awk -F'\t' '$3 ~ /^f[a-z]/ {print $3}')
+if [ -n "$x87" ]; then
+  echo "x87 instructions in the software image:" >&2
+  printf '%s\n' "$x87" >&2
+  failures=1
+fi
 exit "$failures"
