@@ -37,111 +37,10 @@ ld -m elf_i386 -Ttext=0x100 --oformat binary -o "$work/SETCLOCK.COM" "$work/setc
 second=$(TZ=UTC0 date -d "2026-12-25 00:00:00" +%s)
 failures=0
 
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-wait_for() {  # tenths-of-a-second limit, command...
-  local limit=$1
-  shift
-  for _ in $(seq "$limit"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-dosbox_window() {
-  xdotool search --name "DOSBox" 2>/dev/null | head -1
-}
-
-title_names_program() {
-  local id
-  id=$(dosbox_window) || return 1
-  [ -n "$id" ] && xdotool getwindowname "$id" 2>/dev/null | grep -q LAVALAMP
-}
-
-# start_dosbox NAME CYCLES AUTOEXEC-LINES...: DOSBox with drive C: at $work/NAME, running the
-# lines; the exit status of the last program goes to C:\STATUS.TXT.
-start_dosbox() {
-  local name=$1 cycles=$2
-  shift 2
-  local drive=$work/$name
-  mkdir -p "$drive/captures"
-  cp "$com" "$drive/LAVALAMP.COM"
-  cp "$work/SETCLOCK.COM" "$drive/"
-  {
-    echo "[sdl]"
-    echo "output=surface"
-    echo "[dosbox]"
-    echo "machine=svga_s3"
-    echo "memsize=16"
-    echo "captures=$drive/captures"
-    echo "[cpu]"
-    echo "core=auto"
-    echo "cycles=$cycles"
-    echo "[mixer]"
-    echo "nosound=true"
-    echo "[autoexec]"
-    echo "mount c $drive"
-    echo "c:"
-    echo "SETCLOCK"
-    echo "set TZ=UTC0"
-    printf '%s\n' "$@"
-    echo "if errorlevel 4 goto other"
-    echo "if errorlevel 3 goto three"
-    echo "if errorlevel 1 goto one"
-    echo "echo 0 >STATUS.TXT"
-    echo "goto end"
-    echo ":three"
-    echo "echo 3 >STATUS.TXT"
-    echo "goto end"
-    echo ":one"
-    echo "if errorlevel 2 goto other"
-    echo "echo 1 >STATUS.TXT"
-    echo "goto end"
-    echo ":other"
-    echo "echo other >STATUS.TXT"
-    echo ":end"
-    echo "exit"
-  } >"$drive/dosbox.conf"
-  SDL_AUDIODRIVER=dummy dosbox -conf "$drive/dosbox.conf" -noconsole >"$drive/dosbox.log" 2>&1 &
-  dosbox_pid=$!
-}
-
-# Types text into the DOSBox window once the program runs in it.
-type_answers() {
-  wait_for 200 title_names_program || { fail "the program never started in DOSBox"; return 1; }
-  local id
-  id=$(dosbox_window)
-  xdotool windowfocus --sync "$id" 2>/dev/null || true
-  xdotool type --delay 60 "$1"
-  xdotool key Return
-}
-
-# Takes one capture; its path on stdout.
-take_capture() {
-  local drive=$1 id before
-  id=$(dosbox_window)
-  before=$(ls "$drive/captures" | wc -l)
-  xdotool windowfocus --sync "$id" 2>/dev/null || true
-  xdotool key ctrl+F5
-  wait_for 50 bash -c "[ \$(ls '$drive/captures' | wc -l) -gt $before ]" || return 1
-  sleep 0.2  # the file is written whole a moment after it appears
-  ls -t "$drive/captures"/*.png | head -1
-}
-
-wait_for_exit() {
-  local i
-  for i in $(seq 300); do
-    kill -0 "$dosbox_pid" 2>/dev/null || { wait "$dosbox_pid" || true; dosbox_pid=""; return 0; }
-    sleep 0.1
-  done
-  fail "DOSBox did not end"
-  kill "$dosbox_pid" 2>/dev/null || true
-  dosbox_pid=""
-}
+# shellcheck source=dosbox_session.sh
+source "$root/tests/dos/dosbox_session.sh"
+# The server may answer its first client only a moment after it names its display.
+wait_for 100 xdotool getdisplaygeometry || { echo "the X display does not answer" >&2; exit 1; }
 
 expect_status() {  # name, status
   local got
@@ -175,7 +74,7 @@ picture_case() {  # name, points, bandwidth, arithmetic (x87 or soft), limit
   mkdir -p "$work/$name"
   expected_pictures "$points" "$bandwidth" "$work/$name"
   start_dosbox "$name" max "$set87" "LAVALAMP"
-  type_answers "$points $bandwidth" || return 0
+  type_answers "$name" "$points $bandwidth" || return 0
   local start=$SECONDS matched=""
   while [ $((SECONDS - start)) -lt "$limit" ]; do
     capture=$(take_capture "$work/$name") || break
@@ -205,7 +104,7 @@ picture_case soft-1 1 8 soft 300
 # A refused answer: status 1, nothing switched.
 mkdir -p "$work/refused"
 start_dosbox refused max "LAVALAMP"
-if type_answers "0 8"; then
+if type_answers refused "0 8"; then
   wait_for_exit
   expect_status refused 1
   echo "ok: a refused answer ends with status 1"
@@ -214,7 +113,7 @@ fi
 # No memory for the largest table: status 3.
 mkdir -p "$work/no-memory"
 start_dosbox no-memory max "loadfix -550" "LAVALAMP"
-if type_answers "7281 8"; then
+if type_answers no-memory "7281 8"; then
   wait_for_exit
   expect_status no-memory 3
   echo "ok: a table DOS cannot give ends with status 3"
@@ -224,7 +123,7 @@ fi
 mkdir -p "$work/all-points"
 expected_pictures 7281 8 "$work/all-points"
 start_dosbox all-points max "LAVALAMP"
-if type_answers "7281 8"; then
+if type_answers all-points "7281 8"; then
   ok=""
   start=$SECONDS
   while [ $((SECONDS - start)) -lt 60 ]; do
@@ -240,8 +139,11 @@ if type_answers "7281 8"; then
   else
     fail "7281 points: the first rows differ from lavalamp-capture's"
   fi
-  xdotool key space
-  wait_for_exit
+  # The keyboard is not read while the field is painted, and all of it takes hours: DOSBox is
+  # ended here.
+  kill "$dosbox_pid"
+  wait "$dosbox_pid" 2>/dev/null || true
+  dosbox_pid=""
 fi
 
 [ "$failures" -eq 0 ] || { echo "$failures failures" >&2; exit 1; }
