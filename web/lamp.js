@@ -553,6 +553,12 @@
   layout();
   render();
   frames.measure(30);
+  // The DOS program, offered when the page was installed with it (scripts/dos before scripts/web).
+  fetch("LAVALAMP.COM", { method: "HEAD" })
+    .then((response) => {
+      if (response.ok) document.getElementById("dos-program").hidden = false;
+    })
+    .catch(() => {});
   if (typeof createLavalamp !== "function") {
     text.write("lavalamp.js did not load: serve this folder over HTTP (python3 -m http.server)\n");
     return;

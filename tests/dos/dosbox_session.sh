@@ -75,8 +75,22 @@ start_dosbox() {
     echo ":end"
     echo "exit"
   } >"$drive/dosbox.conf"
-  SDL_AUDIODRIVER=dummy dosbox -conf "$drive/dosbox.conf" -noconsole >"$drive/dosbox.log" 2>&1 &
-  dosbox_pid=$!
+  # On a busy machine SDL's first connection to the X server now and then fails at once
+  # ("Couldn't open X11 display"): DOSBox is started again then, a few times.
+  local attempt
+  for attempt in 1 2 3 4 5; do
+    SDL_AUDIODRIVER=dummy dosbox -conf "$drive/dosbox.conf" -noconsole >"$drive/dosbox.log" 2>&1 &
+    dosbox_pid=$!
+    wait_for 100 dosbox_window_or_gone
+    kill -0 "$dosbox_pid" 2>/dev/null && return 0
+    wait "$dosbox_pid" || true
+    grep -q "Couldn't open X11 display" "$drive/dosbox.log" || return 0
+    echo "DOSBox could not open the display (attempt $attempt); again" >&2
+  done
+}
+
+dosbox_window_or_gone() {
+  dosbox_window >/dev/null || ! kill -0 "$dosbox_pid" 2>/dev/null
 }
 
 # Types text into the DOSBox window once the program runs in it.
