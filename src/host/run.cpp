@@ -69,11 +69,11 @@ class FrameServer {
     return true;
   }
 
-  // The program waits in its BIOS call for text mode: the screen and the DAC hold the last
-  // picture, presented with the plain title before leave_graphics(text_mode).
+  // The program waits in its BIOS call for text mode, the machine still in mode 13h: the screen
+  // and the DAC hold the last picture, presented with the plain title before
+  // leave_graphics(text_mode).
   void present_last() {
     machine_.latest_frame(frame_);
-    frame_.mode = pc::VideoMode::graphics_320x200;
     front_end_.present(frame_);
     show_title({});
   }
