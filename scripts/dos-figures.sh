@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Prints LAVALAMP.COM's figures in Debian's DOSBox (under a private Xvfb, no sound): the file's
-# size, the paint times of 10 and 100 points at cycles=max and cycles=20000, and the rotation's
-# steps a second at cycles=max.
+# size, the paint times of 10 and 100 points at cycles=max and cycles=20000 (and of one point with
+# the software arithmetic), and the rotation's steps a second at cycles=max.
 #
 # A paint time runs from the Enter after the answers to the first capture (Ctrl+F5, every 0.2 s
 # or so) that shows the whole field, so it is good to about 0.3 s. The steps a second come from
@@ -29,7 +29,7 @@ source "$root/scripts/lib/virtual_display.sh"
 start_virtual_display 1024x768 "$work/xvfb.log"
 # shellcheck source=../tests/dos/dosbox_session.sh
 source "$root/tests/dos/dosbox_session.sh"
-wait_for 100 xdotool getdisplaygeometry
+wait_for 100 xdotool getdisplaygeometry >/dev/null
 as --32 -o "$work/setclock.o" "$root/tests/dos/setclock.S"
 ld -m elf_i386 -Ttext=0x100 --oformat binary -o "$work/SETCLOCK.COM" "$work/setclock.o"
 second=$(TZ=UTC0 date -d "2026-12-25 00:00:00" +%s)
@@ -39,20 +39,20 @@ echo "LAVALAMP.COM: $(stat -c %s "$com") bytes"
 
 now() { date +%s.%N; }
 
-paint_time() {  # points, cycles
-  local name=paint-$1-$2 s start capture
+paint_time() {  # points, cycles[, autoexec line before the run]
+  local name=paint-$1-$2${3:+-soft} s start capture
   mkdir -p "$work/$name"
   for s in $second $((second + 1)) $((second + 2)); do
     "$capture_tool" --points "$1" --bandwidth 8 --time "$s" --steps 0 --png "$work/$name/expected-$s.png" >/dev/null
   done
-  start_dosbox "$name" "$2" "LAVALAMP"
+  start_dosbox "$name" "$2" "${3:-}" "LAVALAMP"
   type_answers "$name" "$1 8"
   start=$(now)
   while :; do
     capture=$(take_capture "$work/$name")
     for e in "$work/$name"/expected-*.png; do
       if "$compare" "$e" "$capture" >/dev/null; then
-        echo "$1 points, bandwidth 8, cycles=$2: painted in $(echo "$(now) - $start" | bc -l | xargs printf '%.1f') s"
+        echo "$1 points, bandwidth 8, cycles=$2${3:+, $3}: painted in $(echo "$(now) - $start" | bc -l | xargs printf '%.1f') s"
         xdotool key space
         wait_for_exit
         return 0
@@ -84,4 +84,5 @@ paint_time 10 max
 paint_time 100 max
 paint_time 10 20000
 paint_time 100 20000
+paint_time 1 max "set 87=N"
 steps_a_second

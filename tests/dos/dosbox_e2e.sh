@@ -40,7 +40,7 @@ failures=0
 # shellcheck source=dosbox_session.sh
 source "$root/tests/dos/dosbox_session.sh"
 # The server may answer its first client only a moment after it names its display.
-wait_for 100 xdotool getdisplaygeometry || { echo "the X display does not answer" >&2; exit 1; }
+wait_for 100 xdotool getdisplaygeometry >/dev/null || { echo "the X display does not answer" >&2; exit 1; }
 
 expect_status() {  # name, status
   local got
