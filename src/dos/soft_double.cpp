@@ -124,21 +124,20 @@ Bits square_root(Bits a) {
     m <<= 1;
     --e;
   }
-  // sqrt(m * 2^64) in [2^58, 2^59), digit by digit, and its remainder.
-  runtime::uint128 n = static_cast<runtime::uint128>(m) << 64;
-  runtime::uint128 root = 0;
-  runtime::uint128 bit = runtime::uint128{1} << 118;
-  while (bit != 0) {
-    if (n >= root + bit) {
-      n -= root + bit;
-      root = (root >> 1) + bit;
-    } else {
-      root >>= 1;
+  // sqrt(m * 2^64) in [2^58, 2^59), two bits of m * 2^64 at a time from its top, and its
+  // remainder, which stays below 2 * root + 1 and so within 64 bits.
+  std::uint64_t r = 0, remainder = 0;
+  for (int pair = 58; pair >= 0; --pair) {
+    const std::uint64_t two_bits = 2 * pair >= 64 ? (m >> (2 * pair - 64)) & 3 : 0;
+    remainder = (remainder << 2) | two_bits;
+    const std::uint64_t trial = (r << 2) | 1;
+    r <<= 1;
+    if (remainder >= trial) {
+      remainder -= trial;
+      r |= 1;
     }
-    bit >>= 2;
   }
-  const auto r = static_cast<std::uint64_t>(root);
-  return pack_normalizing(false, (e - 64) / 2 + 63, r, n != 0);
+  return pack_normalizing(false, (e - 64) / 2 + 63, r, remainder != 0);
 }
 
 Bits from_uint64(std::uint64_t x) {
