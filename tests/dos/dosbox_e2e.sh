@@ -95,11 +95,12 @@ picture_case() {  # name, points, bandwidth, arithmetic (x87 or soft), limit
   expect_status "$name" 0
 }
 
-# The software arithmetic in 16-bit code is slow: one point paints in about a minute.
+# The software arithmetic in 16-bit code is slow: a point paints in well over half a minute.
 picture_case x87-10 10 8 x87 60
 picture_case x87-negative 3 -20 x87 60
 picture_case x87-100 100 0x1f x87 120
 picture_case soft-1 1 8 soft 300
+picture_case soft-2 2 -5 soft 400
 
 # A refused answer: status 1, nothing switched.
 mkdir -p "$work/refused"
