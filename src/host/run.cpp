@@ -342,6 +342,7 @@ class LockstepRun final : private pc::DisplayHost {
 
  private:
   void video_mode_changed(pc::VideoMode mode) override {
+    stores_per_reading_ = stores_until_reading_ = 1;
     if (mode == pc::VideoMode::graphics_320x200) {
       if (!graphics_) {
         frames_.restart_title();
@@ -371,16 +372,36 @@ class LockstepRun final : private pc::DisplayHost {
   // (about every painting_turn in text mode) the picture so far is presented and a sleep of no
   // length gives the page its turn.
   static constexpr pc::Nanos painting_turn = 16'000'000;
+  // The page's clock costs a call out of the module, as long as a pixel of a few points takes:
+  // it is read about every reading_interval, the stores between two readings doubled while they
+  // take too little and cut to the share of the interval when they took too long, so that a
+  // turn ends within about that long. Anew from one store on in each video mode.
+  static constexpr pc::Nanos reading_interval = 100'000;
+  static constexpr int most_stores_per_reading = 256;
 
   void serve_painting() {
+    if (--stores_until_reading_ > 0) return;
     pc::Clock& clock = machine_.clock();
     const pc::Nanos now = clock.now();
+    const pc::Nanos took = now - last_reading_;
+    if (took < reading_interval / 2) {
+      stores_per_reading_ = std::min(2 * stores_per_reading_, most_stores_per_reading);
+    } else if (took > 2 * reading_interval) {
+      stores_per_reading_ =
+          std::max(static_cast<int>(stores_per_reading_ * reading_interval / took), 1);
+    }
+    stores_until_reading_ = stores_per_reading_;
+    last_reading_ = now;
     if (now < (graphics_ ? frames_.next_due() : last_turn_ + painting_turn)) return;
     serve_frame();
     clock.sleep_until(now);
     last_turn_ = clock.now();
+    last_reading_ = last_turn_;  // the turn is not the stores' time
   }
 
+  int stores_per_reading_ = 1;
+  int stores_until_reading_ = 1;
+  pc::Nanos last_reading_ = 0;
   pc::Nanos last_turn_ = 0;
 
   pc::Machine& machine_;
