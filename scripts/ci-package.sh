@@ -13,6 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 fail() { echo "ci-package: $*" >&2; exit 1; }
 
+scripts/install-deps --tests  # the manual pages' and the desktop entry's checks
 scripts/package
 debs=(build/package/*.deb)
 [ ${#debs[@]} -eq 1 ] || fail "build/package holds ${#debs[@]} packages, not one"

@@ -14,7 +14,9 @@ import {
 } from "./harness.mjs";
 
 const firefox = "/usr/bin/firefox-esr";
-const skip = !existsSync(firefox) ? "no firefox-esr here" : false;
+// Where every test must run (LAVALAMP_NO_SKIPS, set in continuous integration), a missing
+// firefox-esr fails the test rather than skipping it.
+const skip = !existsSync(firefox) && !process.env.LAVALAMP_NO_SKIPS ? "no firefox-esr here" : false;
 const time = 1700000000;
 
 let server;
