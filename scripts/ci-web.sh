@@ -23,4 +23,6 @@ if ! { cmake --preset default -DLAVALAMP_TESTS=ON -DLAVALAMP_BENCHMARKS=ON && cm
   exit 1
 fi
 cd tests/web
-TZ=UTC node --experimental-websocket --test identity.test.mjs page.test.mjs firefox.test.mjs
+# Debian 12's own node 18 is enough (playwright-core is pinned to a version that runs on it).
+echo "== node $(node --version), playwright-core $(node -p 'require("playwright-core/package.json").version')"
+TZ=UTC node --test identity.test.mjs page.test.mjs firefox.test.mjs

@@ -1,13 +1,16 @@
 // The page in Debian's firefox-esr, where it is installed (scripts/ci-web.sh runs this when it
 // is): the link's lamp on screen is the native one. Firefox is driven over WebDriver BiDi by the
-// few commands below (playwright-core's own BiDi driver asks this Firefox for commands it lacks);
-// node 20 needs --experimental-websocket for its WebSocket.
+// few commands below (playwright-core's own BiDi driver asks this Firefox for commands it lacks).
+// Their WebSocket is the `ws` client that playwright-core bundles (the version is pinned in
+// package.json): node 18, Debian 12's, has no WebSocket of its own, node 20 only behind a flag.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
+
+import bundled from "playwright-core/lib/utilsBundle";
 
 import {
   capturedPicture, displayColours, matchingPalettes, nativeRun, readPng, serve, webDir,
@@ -50,7 +53,7 @@ before(async () => {
     });
     browser.on("exit", () => reject(new Error(`firefox-esr ended: ${said}`)));
   });
-  socket = new WebSocket(`${address}/session`);
+  socket = new bundled.ws(`${address}/session`);
   await new Promise((resolve) => socket.addEventListener("open", resolve));
   socket.addEventListener("message", (event) => {
     const message = JSON.parse(event.data);
