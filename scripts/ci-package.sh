@@ -45,7 +45,7 @@ show_difference() {
   (cd "$work/diff" && diff -rq a/files b/files) | while read -r _ a _ b _; do
     echo "$a and $b: first differing bytes (offset, octal values)"
     cmp -l "$work/diff/$a" "$work/diff/$b" | head -5 || true
-  done
+  done || true
 }
 
 echo "== reproducible: built again in another folder"
