@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The test suite under the sanitizers, stopping at the first report:
 # - the whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer (preset asan);
-# - the tests that run the program thread beside a front end (the concurrency test, the terminal
-#   faults, the end-to-end runs) built with ThreadSanitizer (preset tsan).
+# - the tests that run the program thread beside a front end or another program (label
+#   reliability: the concurrency tests, the mode switch's hand-over, two machines side by side, the
+#   terminal faults; and the end-to-end runs) built with ThreadSanitizer (preset tsan).
 # Ends with one summary line per build and fails when any test fails or any report is found.
 #   ASAN_BUILD_DIR, TSAN_BUILD_DIR  build trees (default: the presets' own, build/asan, build/tsan)
 #   CTEST_JOBS                      tests run side by side (default 2)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "host/border.h"
 
@@ -16,13 +17,24 @@ pc::Frame frame_with_overscan(std::uint8_t overscan) {
   return frame;
 }
 
-TEST(Border, IsBlackUnlessTheOverscanColourIsAskedFor) {
-  unsetenv("LAVALAMP_BORDER");
-  EXPECT_EQ(host::border_from_environment(), host::Border::black);
-  setenv("LAVALAMP_BORDER", "red", 1);
-  EXPECT_EQ(host::border_from_environment(), host::Border::black);
-  setenv("LAVALAMP_BORDER", "overscan", 1);
-  EXPECT_EQ(host::border_from_environment(), host::Border::overscan);
+TEST(Border, IsBlackUnlessTheOverscanColourIsAskedForAndRefusesWhatItDoesNotKnow) {
+  const struct {
+    const char* value;  // nullptr: unset
+    std::optional<host::Border> border;
+  } cases[] = {
+      {nullptr, host::Border::black}, {"", host::Border::black},
+      {"black", host::Border::black}, {"overscan", host::Border::overscan},
+      {"bogus", std::nullopt},        {"Overscan", std::nullopt},
+      {"overscan ", std::nullopt},    {"red", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    if (c.value) {
+      setenv("LAVALAMP_BORDER", c.value, 1);
+    } else {
+      unsetenv("LAVALAMP_BORDER");
+    }
+    EXPECT_EQ(host::border_from_environment(), c.border) << (c.value ? c.value : "(unset)");
+  }
   unsetenv("LAVALAMP_BORDER");
   EXPECT_EQ(host::border_colour(frame_with_overscan(0), host::Border::black), pc::Rgb6{});
 }

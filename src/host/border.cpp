@@ -5,9 +5,11 @@
 
 namespace host {
 
-Border border_from_environment() {
+std::optional<Border> border_from_environment() {
   const char* value = std::getenv("LAVALAMP_BORDER");
-  return value && std::strcmp(value, "overscan") == 0 ? Border::overscan : Border::black;
+  if (!value || !*value || std::strcmp(value, "black") == 0) return Border::black;
+  if (std::strcmp(value, "overscan") == 0) return Border::overscan;
+  return std::nullopt;
 }
 
 pc::Rgb6 border_colour(const pc::Frame& frame, Border border) {

@@ -5,14 +5,20 @@
 // border flickered red with the bands. Off by default; LAVALAMP_BORDER=overscan asks for it.
 #pragma once
 
+#include <optional>
+
 #include "pc/machine.h"
 
 namespace host {
 
 enum class Border { black, overscan };
 
-// LAVALAMP_BORDER=overscan: the VGA's border; unset or anything else: black.
-Border border_from_environment();
+// The values LAVALAMP_BORDER takes, for the line that refuses another.
+inline constexpr const char* border_values = "black, overscan";
+
+// LAVALAMP_BORDER=overscan: the VGA's border; black, empty or unset: black; nullopt for any other
+// value, which the caller refuses rather than guess what was meant.
+std::optional<Border> border_from_environment();
 
 // The colour of the border for this frame.
 pc::Rgb6 border_colour(const pc::Frame& frame, Border border);

@@ -4,14 +4,18 @@
 // LAVALAMP_DISPLAY=window or terminal asks for one (a window that cannot open is said, and the
 // terminal used if there is one); unset, a window is used when there is a graphical display
 // (DISPLAY or WAYLAND_DISPLAY) and SDL's video starts on it, else the terminal.
+// LAVALAMP_BORDER=overscan shows the VGA's border around the picture in the window (host/border.h).
+// A value neither variable takes is refused in one line, status 1, before anything is shown.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "host/border.h"
 #include "host/run.h"
 #include "host/terminal/terminal_front_end.h"
 #include "pc/machine.h"
@@ -54,18 +58,31 @@ bool parse_choice(Choice& choice) {
   return true;
 }
 
+bool parse_border(host::Border& border) {
+  const std::optional<host::Border> value = host::border_from_environment();
+  if (!value) {
+    std::fprintf(stderr, "lavalamp: LAVALAMP_BORDER=%s is not a border lavalamp knows (%s)\n",
+                 std::getenv("LAVALAMP_BORDER"), host::border_values);
+    return false;
+  }
+  border = *value;
+  return true;
+}
+
 // The window when it is wanted and opens; the terminal otherwise.
-std::unique_ptr<host::FrontEnd> open_front_end(Choice choice, std::string& why) {
+std::unique_ptr<host::FrontEnd> open_front_end(Choice choice, host::Border border,
+                                               std::string& why) {
 #ifdef LAVALAMP_HAVE_WINDOW
   const bool desktop = is_set("DISPLAY") || is_set("WAYLAND_DISPLAY");
   if (choice == Choice::window || (choice == Choice::automatic && desktop)) {
-    if (auto window = host::WindowFrontEnd::open(why)) return window;
+    if (auto window = host::WindowFrontEnd::open(border, why)) return window;
     why = "cannot open a window: " + why;
     if (!isatty(STDOUT_FILENO)) return nullptr;
     std::fprintf(stderr, "lavalamp: %s; using the terminal instead\n", why.c_str());
   }
 #else
   (void)choice;
+  (void)border;
 #endif
   return host::TerminalFrontEnd::open(why);
 }
@@ -74,7 +91,9 @@ std::unique_ptr<host::FrontEnd> open_front_end(Choice choice, std::string& why) 
 
 int main() {
   Choice choice;
-  if (!parse_choice(choice)) return 1;
+  host::Border border;
+  if (!parse_choice(choice) || !parse_border(border)) return 1;
   pc::Machine machine;
-  return host::run(machine, [choice](std::string& why) { return open_front_end(choice, why); });
+  return host::run(
+      machine, [choice, border](std::string& why) { return open_front_end(choice, border, why); });
 }

@@ -73,17 +73,24 @@ GifFramePlanner::GifFramePlanner(const IndexedImage& picture,
 }
 
 void GifFramePlanner::plan(std::size_t f, GifFrame& frame) {
+  plan_over(f, f == 0 ? nullptr : &palettes_[f - 1], frame);
+}
+
+void GifFramePlanner::plan_again(std::size_t f, GifFrame& frame) {
+  plan_over(f, &palettes_[f], frame);
+}
+
+void GifFramePlanner::plan_over(std::size_t f, const pc::Palette* before, GifFrame& frame) {
   const pc::Palette& palette = palettes_[f];
   bool changed[256] = {};
   Box box;
-  if (f == 0) {
+  if (!before) {
     for (int i = 0; i < 256; ++i) changed[i] = !index_boxes_[i].empty();
     box = {0, 0, picture_.width - 1, picture_.height - 1};
   } else {
-    const pc::Palette& before = palettes_[f - 1];
     for (int i = 0; i < 256; ++i) {
       const Box& where = index_boxes_[i];
-      if (where.empty() || colour_key(palette[i]) == colour_key(before[i])) continue;
+      if (where.empty() || colour_key(palette[i]) == colour_key((*before)[i])) continue;
       changed[i] = true;
       if (box.empty()) {
         box = where;
@@ -99,7 +106,7 @@ void GifFramePlanner::plan(std::size_t f, GifFrame& frame) {
   // The indices that keep their colour and may show within the box.
   bool unchanged_within[256] = {};
   bool needs_transparent = false;
-  for (int i = 0; i < 256 && f > 0; ++i) {
+  for (int i = 0; i < 256 && before; ++i) {
     const Box& where = index_boxes_[i];
     unchanged_within[i] = !changed[i] && !where.empty() && where.left <= box.right &&
                           box.left <= where.right && where.top <= box.bottom &&

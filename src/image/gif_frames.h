@@ -57,8 +57,14 @@ class GifFramePlanner {
 
   // Frame f, given that frame f - 1 was the last one shown (none for f = 0).
   void plan(std::size_t f, GifFrame& frame);
+  // Frame f once more, right after itself: a frame that changes nothing, one transparent pixel,
+  // to hold the picture longer than one frame's delay can.
+  void plan_again(std::size_t f, GifFrame& frame);
 
  private:
+  // Frame f drawn over palette `before`; none: the whole picture.
+  void plan_over(std::size_t f, const pc::Palette* before, GifFrame& frame);
+
   struct Box {
     int left = 0;
     int top = 0;

@@ -70,85 +70,103 @@ bool put_code_stream(GifFileType* gif, int code_bits, const std::vector<std::uin
   return EGifPutCodeNext(gif, nullptr) == GIF_OK;
 }
 
-bool encode(GifFileType* gif, const PaletteAnimation& animation, const FrameWritten& frame_written,
-            const DescriptorWriter& writer, std::string& error) {
-  const IndexedImage& picture = animation.picture;
-  GifFramePlanner planner(picture, animation.palettes);
-  const ColourMap global = colour_map(planner.global_colours());
-  if (!global) {
-    error = "out of memory";
-    return false;
-  }
-  EGifSetGifVersion(gif, true);
-  if (EGifPutScreenDesc(gif, picture.width, picture.height, 8, 0, global.get()) != GIF_OK ||
-      !put_loop_forever(gif)) {
-    return false;
-  }
-  GifFrame frame;
-  LzwEncoder encoder;
-  std::vector<std::uint8_t> stream;
-  std::vector<std::uint8_t> other;
-  for (std::size_t f = 0; f < animation.palettes.size(); ++f) {
-    planner.plan(f, frame);
+// The longest a GIF frame can stand: its delay is 16 bits of hundredths, 655.35 s.
+constexpr int longest_gif_delay = 65535;
+
+// A delay split into as few parts as fit in a GIF frame each, as even as whole hundredths allow.
+std::vector<int> delay_parts(int delay) {
+  const int parts = std::max(1, delay / longest_gif_delay + (delay % longest_gif_delay != 0));
+  std::vector<int> split;
+  for (int p = 0; p < parts; ++p) split.push_back(delay / parts + (p < delay % parts ? 1 : 0));
+  return split;
+}
+
+class FrameEncoder {
+ public:
+  explicit FrameEncoder(GifFileType* gif) : gif_(gif) {}
+
+  Result<> put(const GifFrame& frame, int delay) {
     ColourMap local;
     if (!frame.uses_global_table) {
       local = colour_map(frame.local_colours);
-      if (!local) {
-        error = "out of memory";
-        return false;
-      }
+      if (!local) return Failure{"out of memory"};
     }
     // The shorter of the two ways of clearing the code table.
-    stream.clear();
-    encoder.encode(frame.pixels.data(), frame.alike.data(), frame.pixels.size(), frame.code_bits,
-                   LzwEncoder::Clearing::when_strings_shorten, stream);
-    other.clear();
-    encoder.encode(frame.pixels.data(), frame.alike.data(), frame.pixels.size(), frame.code_bits,
-                   LzwEncoder::Clearing::when_full, other);
-    if (other.size() < stream.size()) stream.swap(other);
+    stream_.clear();
+    encoder_.encode(frame.pixels.data(), frame.alike.data(), frame.pixels.size(), frame.code_bits,
+                    LzwEncoder::Clearing::when_strings_shorten, stream_);
+    other_.clear();
+    encoder_.encode(frame.pixels.data(), frame.alike.data(), frame.pixels.size(), frame.code_bits,
+                    LzwEncoder::Clearing::when_full, other_);
+    if (other_.size() < stream_.size()) stream_.swap(other_);
     // giflib drops the table of its last frame, without freeing it, when a frame comes with none.
-    if (!local && gif->Image.ColorMap) {
-      GifFreeMapObject(gif->Image.ColorMap);
-      gif->Image.ColorMap = nullptr;
+    if (!local && gif_->Image.ColorMap) {
+      GifFreeMapObject(gif_->Image.ColorMap);
+      gif_->Image.ColorMap = nullptr;
     }
-    if (!put_frame_control(gif, animation.delays[f], frame.transparent) ||
-        EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height, false,
+    if (!put_frame_control(gif_, delay, frame.transparent) ||
+        EGifPutImageDesc(gif_, frame.left, frame.top, frame.width, frame.height, false,
                          local.get()) != GIF_OK ||
-        !put_code_stream(gif, frame.code_bits, stream)) {
-      return false;
+        !put_code_stream(gif_, frame.code_bits, stream_)) {
+      return Failure{gif_error_text(gif_->Error)};
+    }
+    return {};
+  }
+
+ private:
+  GifFileType* gif_;
+  LzwEncoder encoder_;
+  std::vector<std::uint8_t> stream_;
+  std::vector<std::uint8_t> other_;
+};
+
+Result<> encode(GifFileType* gif, const PaletteAnimation& animation,
+                const FrameWritten& frame_written, const DescriptorWriter& writer) {
+  const IndexedImage& picture = animation.picture;
+  GifFramePlanner planner(picture, animation.palettes);
+  const ColourMap global = colour_map(planner.global_colours());
+  if (!global) return Failure{"out of memory"};
+  EGifSetGifVersion(gif, true);
+  if (EGifPutScreenDesc(gif, picture.width, picture.height, 8, 0, global.get()) != GIF_OK ||
+      !put_loop_forever(gif)) {
+    return Failure{gif_error_text(gif->Error)};
+  }
+  GifFrame frame;
+  FrameEncoder encoder(gif);
+  for (std::size_t f = 0; f < animation.palettes.size(); ++f) {
+    // A frame longer than a GIF frame can stand is held by frames that change nothing, so that
+    // the animation lasts as long as asked.
+    const std::vector<int> parts = delay_parts(animation.delays[f]);
+    for (std::size_t part = 0; part < parts.size(); ++part) {
+      if (part == 0) {
+        planner.plan(f, frame);
+      } else {
+        planner.plan_again(f, frame);
+      }
+      if (Result<> put = encoder.put(frame, parts[part]); !put) return put;
     }
     if (frame_written) frame_written(static_cast<int>(f + 1), writer.size());
   }
-  return true;
+  return {};
 }
 
 }  // namespace
 
-bool write_animated_gif(const PaletteAnimation& animation, int fd,
-                        const FrameWritten& frame_written, std::string& error) {
-  if (animation.palettes.empty() || animation.delays.size() != animation.palettes.size()) {
-    error = "an animation needs at least one frame, and a delay for each";
-    return false;
+Result<> write_animated_gif(const PaletteAnimation& animation, int fd,
+                            const FrameWritten& frame_written) {
+  if (animation.palettes.empty() || animation.delays.size() != animation.palettes.size() ||
+      std::ranges::any_of(animation.delays, [](int delay) { return delay < 0; })) {
+    return Failure{"an animation needs at least one frame, and a delay of 0 or more for each"};
   }
   DescriptorWriter writer(fd);
   int status = 0;
   GifFileType* gif = EGifOpen(&writer, put_bytes, &status);
-  if (!gif) {
-    error = gif_error_text(status);
-    return false;
-  }
-  error.clear();
-  bool ok = encode(gif, animation, frame_written, writer, error);
-  if (!ok && error.empty()) error = gif_error_text(gif->Error);
-  if (EGifCloseFile(gif, &status) != GIF_OK && ok) {
-    error = gif_error_text(status);
-    ok = false;
-  }
-  if (!writer.flush()) {  // false after any failed write too
-    error = writer.failure();
-    ok = false;
-  }
-  return ok;
+  if (!gif) return Failure{gif_error_text(status)};
+  Result<> written = encode(gif, animation, frame_written, writer);
+  if (EGifCloseFile(gif, &status) != GIF_OK && written) written = Failure{gif_error_text(status)};
+  // A failed write fails giflib too, and the flush: the writer's reason (errno's) says more.
+  if (!writer.flush()) written = Failure{writer.failure()};
+  return written;
 }
 
 }  // namespace image

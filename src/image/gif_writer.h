@@ -1,7 +1,9 @@
 // An animation of one indexed picture under changing palettes, as a looping GIF: frame f shows
 // the picture under palette f, widened from 6 to 8 bits a channel, for delays[f] hundredths of a
-// second. The frames are laid out as gif_frames.h says (only what changes, with the smallest
-// colour tables) and compressed as lzw_encoder.h says; giflib writes the file.
+// second; a delay longer than a GIF frame can stand (655.35 s) is held by as few frames that
+// change nothing as it takes, so the animation lasts as long as its delays say. The frames are
+// laid out as gif_frames.h says (only what changes, with the smallest colour tables) and
+// compressed as lzw_encoder.h says; giflib writes the file.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "image/picture_scaling.h"
+#include "image/result.h"
 #include "pc/vga_dac.h"
 
 namespace image {
@@ -23,9 +26,8 @@ struct PaletteAnimation {
 // Told after each frame is encoded, with the frames and the bytes written so far.
 using FrameWritten = std::function<void(int frames, std::int64_t bytes)>;
 
-// Writes the GIF to `fd`, which stays open. Needs at least one frame. Loops forever. On failure
-// gives false with the reason in `error`.
-bool write_animated_gif(const PaletteAnimation& animation, int fd,
-                        const FrameWritten& frame_written, std::string& error);
+// Writes the GIF to `fd`, which stays open. Needs at least one frame. Loops forever.
+Result<> write_animated_gif(const PaletteAnimation& animation, int fd,
+                            const FrameWritten& frame_written);
 
 }  // namespace image

@@ -30,27 +30,24 @@ std::string name_of(const std::string& path) {
 
 // The path with every symbolic link at its end followed, as far as the links lead: the name
 // that a rename must replace so that the links keep pointing at the picture.
-std::optional<std::string> final_name(const std::string& path, std::string& error) {
+Result<std::string> final_name(const std::string& path) {
   std::string name = path;
   for (int links = 0; links <= most_links_followed; ++links) {
     struct stat st {};
     if (::lstat(name.c_str(), &st) != 0) {
       if (errno == ENOENT) return name;  // to be made, perhaps at the end of a dangling link
-      error = std::strerror(errno);
-      return std::nullopt;
+      return Failure{std::strerror(errno)};
     }
     if (!S_ISLNK(st.st_mode)) return name;
     char target[PATH_MAX];
     const ssize_t length = ::readlink(name.c_str(), target, sizeof target);
     if (length < 0 || static_cast<std::size_t>(length) >= sizeof target) {
-      error = std::strerror(length < 0 ? errno : ENAMETOOLONG);
-      return std::nullopt;
+      return Failure{std::strerror(length < 0 ? errno : ENAMETOOLONG)};
     }
     const std::string leads_to(target, static_cast<std::size_t>(length));
     name = leads_to.starts_with('/') ? leads_to : folder_of(name) + "/" + leads_to;
   }
-  error = std::strerror(ELOOP);
-  return std::nullopt;
+  return Failure{std::strerror(ELOOP)};
 }
 
 std::string random_suffix() {
@@ -71,16 +68,14 @@ const char* kind_refused(mode_t mode) {
 
 }  // namespace
 
-std::optional<OutputFile> OutputFile::prepare(const std::string& path, std::string& error) {
+Result<OutputFile> OutputFile::prepare(const std::string& path) {
   if (path == "-") {
     struct stat st {};
     if (::fstat(STDOUT_FILENO, &st) != 0) {
-      error = "standard output is closed";
-      return std::nullopt;
+      return Failure{"standard output is closed"};
     }
     if (::isatty(STDOUT_FILENO)) {
-      error = "standard output is a terminal";
-      return std::nullopt;
+      return Failure{"standard output is a terminal"};
     }
     OutputFile file;
     file.kind_ = Kind::standard_output;
@@ -91,20 +86,17 @@ std::optional<OutputFile> OutputFile::prepare(const std::string& path, std::stri
   }
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) {
-    if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) return written_in_place(path, st, error);
+    if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) return written_in_place(path, st);
     if (!S_ISREG(st.st_mode)) {
-      error = kind_refused(st.st_mode);
-      return std::nullopt;
+      return Failure{kind_refused(st.st_mode)};
     }
   } else if (errno != ENOENT) {
-    error = std::strerror(errno);
-    return std::nullopt;
+    return Failure{std::strerror(errno)};
   }
-  return replaced(path, error);
+  return replaced(path);
 }
 
-std::optional<OutputFile> OutputFile::written_in_place(const std::string& path,
-                                                       const struct stat& st, std::string& error) {
+Result<OutputFile> OutputFile::written_in_place(const std::string& path, const struct stat& st) {
   OutputFile file;
   file.kind_ = Kind::in_place;
   file.target_ = path;
@@ -112,33 +104,29 @@ std::optional<OutputFile> OutputFile::written_in_place(const std::string& path,
   if (S_ISFIFO(st.st_mode)) {
     // Opening a FIFO waits for a reader; until the picture is ready, permission must do.
     if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
-      error = std::strerror(errno);
-      return std::nullopt;
+      return Failure{std::strerror(errno)};
     }
     return file;
   }
   // A device is opened now, without waiting for a carrier or the like.
   file.fd_ = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (file.fd_ < 0) {
-    error = std::strerror(errno);
-    return std::nullopt;
+    return Failure{std::strerror(errno)};
   }
   if (::isatty(file.fd_)) {
-    error = "it is a terminal";
-    return std::nullopt;
+    return Failure{"it is a terminal"};
   }
   ::fcntl(file.fd_, F_SETFL, ::fcntl(file.fd_, F_GETFL) & ~O_NONBLOCK);
   return file;
 }
 
-std::optional<OutputFile> OutputFile::replaced(const std::string& path, std::string& error) {
-  const std::optional<std::string> target = final_name(path, error);
-  if (!target) return std::nullopt;
+Result<OutputFile> OutputFile::replaced(const std::string& path) {
+  const Result<std::string> target = final_name(path);
+  if (!target) return Failure{target.error()};
   const std::string folder = folder_of(*target);
   const std::string name = name_of(*target);
   if (name.empty() || name == "." || name == "..") {
-    error = std::strerror(EISDIR);
-    return std::nullopt;
+    return Failure{std::strerror(EISDIR)};
   }
 
   OutputFile file;
@@ -151,14 +139,12 @@ std::optional<OutputFile> OutputFile::replaced(const std::string& path, std::str
     // such name (one already deleted, say) cannot be replaced.
     if (!S_ISREG(existing.st_mode) || ::stat(path.c_str(), &named) != 0 ||
         named.st_dev != existing.st_dev || named.st_ino != existing.st_ino) {
-      error = "it names no file in a folder that can be replaced";
-      return std::nullopt;
+      return Failure{"it names no file in a folder that can be replaced"};
     }
     // The folder would let the picture be renamed over a file its user may not write; a file
     // that could not be rewritten is not replaced either.
     if (::faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) != 0) {
-      error = std::strerror(errno);
-      return std::nullopt;
+      return Failure{std::strerror(errno)};
     }
     // In a folder with the sticky bit only the file's owner, the folder's or root may rename
     // over it, which the rename would find out only once the picture is made.
@@ -166,8 +152,7 @@ std::optional<OutputFile> OutputFile::replaced(const std::string& path, std::str
     const uid_t user = ::geteuid();
     if (::stat(folder.c_str(), &parent) == 0 && (parent.st_mode & S_ISVTX) && user != 0 &&
         user != existing.st_uid && user != parent.st_uid) {
-      error = std::strerror(EPERM);
-      return std::nullopt;
+      return Failure{std::strerror(EPERM)};
     }
     file.identity_ = Identity::of(existing);
   } else {
@@ -175,13 +160,11 @@ std::optional<OutputFile> OutputFile::replaced(const std::string& path, std::str
     // through a descriptor's link. Its link's text is no name to make a file under either.
     struct stat reached {};
     if (::stat(path.c_str(), &reached) == 0) {
-      error = "it names no file in a folder that can be replaced";
-      return std::nullopt;
+      return Failure{"it names no file in a folder that can be replaced"};
     }
     char real_folder[PATH_MAX];
     if (!::realpath(folder.c_str(), real_folder)) {
-      error = std::strerror(errno);
-      return std::nullopt;
+      return Failure{std::strerror(errno)};
     }
     file.identity_.new_name = std::string(real_folder) + "/" + name;
   }
@@ -198,33 +181,28 @@ std::optional<OutputFile> OutputFile::replaced(const std::string& path, std::str
     if (file.fd_ >= 0) {
       file.temporary_ = std::move(temporary);
     } else if (errno != EEXIST) {
-      error = std::strerror(errno);
-      return std::nullopt;
+      return Failure{std::strerror(errno)};
     }
   }
   if (file.fd_ < 0) {
-    error = std::strerror(EEXIST);
-    return std::nullopt;
+    return Failure{std::strerror(EEXIST)};
   }
   if (exists) {
     if (::fchown(file.fd_, existing.st_uid, existing.st_gid) != 0) {
       // Not permitted to give the file away: it stays ours, as a rewritten file would not.
     }
     if (::fchmod(file.fd_, existing.st_mode & 07777) != 0) {
-      error = std::strerror(errno);
-      return std::nullopt;
+      return Failure{std::strerror(errno)};
     }
   }
   // A file system with no room left at all is known now too: a first block is taken and given
   // back. (Where blocks cannot be set aside, the writing finds out.)
   const int room = ::posix_fallocate(file.fd_, 0, first_byte);
   if (room == ENOSPC || room == EDQUOT) {
-    error = std::strerror(room);
-    return std::nullopt;
+    return Failure{std::strerror(room)};
   }
   if (room == 0 && ::ftruncate(file.fd_, 0) != 0) {
-    error = std::strerror(errno);
-    return std::nullopt;
+    return Failure{std::strerror(errno)};
   }
   return file;
 }
@@ -254,34 +232,27 @@ bool OutputFile::reaches_standard_output() const {
   return ::fstat(STDOUT_FILENO, &out) == 0 && identity_ == Identity::of(out);
 }
 
-int OutputFile::open_for_writing(std::string& error) {
+Result<int> OutputFile::open_for_writing() {
   if (fd_ < 0 && kind_ == Kind::in_place) {
     fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd_ < 0) error = std::strerror(errno);
+    if (fd_ < 0) return Failure{std::strerror(errno)};
   }
   return fd_;
 }
 
-bool OutputFile::finish(std::string& error) {
-  if (fd_ < 0 || kind_ == Kind::standard_output) return true;
-  const bool flushed = kind_ != Kind::replaced || ::fsync(fd_) == 0;
-  if (!flushed) error = std::strerror(errno);
-  const int closed = ::close(fd_);
+Result<> OutputFile::finish() {
+  if (fd_ < 0 || kind_ == Kind::standard_output) return {};
+  const int flushed = kind_ != Kind::replaced || ::fsync(fd_) == 0 ? 0 : errno;
+  const int closed = ::close(fd_) == 0 ? 0 : errno;
   fd_ = -1;
-  if (flushed && closed != 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  return flushed;
+  if (flushed != 0 || closed != 0) return Failure{std::strerror(flushed != 0 ? flushed : closed)};
+  return {};
 }
 
-bool OutputFile::commit(std::string& error) {
-  if (kind_ != Kind::replaced) return true;
-  if (!finish(error)) return false;
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    error = std::strerror(errno);
-    return false;
-  }
+Result<> OutputFile::commit() {
+  if (kind_ != Kind::replaced) return {};
+  if (Result<> finished = finish(); !finished) return finished;
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) return Failure{std::strerror(errno)};
   temporary_.clear();  // it is the target now
   // The rename itself on disk too, as far as the folder lets itself be flushed.
   const int folder = ::open(folder_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -289,7 +260,7 @@ bool OutputFile::commit(std::string& error) {
     ::fsync(folder);
     ::close(folder);
   }
-  return true;
+  return {};
 }
 
 void OutputFile::remove_temporary() const noexcept {

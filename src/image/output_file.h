@@ -18,16 +18,17 @@
 #include <sys/types.h>
 
 #include <cstdint>
-#include <optional>
 #include <string>
+
+#include "image/result.h"
 
 namespace image {
 
 class OutputFile {
  public:
-  // Checks that `path` can take a picture and makes it ready; nullopt with the reason in `error`
-  // when it cannot. A character device is opened now; a FIFO only by open_for_writing.
-  static std::optional<OutputFile> prepare(const std::string& path, std::string& error);
+  // Checks that `path` can take a picture and makes it ready, or says why it cannot. A character
+  // device is opened now; a FIFO only by open_for_writing.
+  static Result<OutputFile> prepare(const std::string& path);
 
   OutputFile(OutputFile&& other) noexcept;
   OutputFile& operator=(OutputFile&&) = delete;
@@ -40,13 +41,12 @@ class OutputFile {
   // Whether what is written here lands on this process's standard output.
   bool reaches_standard_output() const;
 
-  // The descriptor to write the picture to; -1 with the reason in `error`. A FIFO is opened
-  // here, which waits for a reader.
-  int open_for_writing(std::string& error);
+  // The descriptor to write the picture to. A FIFO is opened here, which waits for a reader.
+  Result<int> open_for_writing();
   // Once the picture is written: the temporary file flushed to disk and closed.
-  bool finish(std::string& error);
+  Result<> finish();
   // The finished temporary file renamed over the target. Nothing to do when written in place.
-  bool commit(std::string& error);
+  Result<> commit();
 
   // For a process that is ending at once, from any thread: removes the temporary file unless it
   // was committed, and touches nothing else. The caller keeps commit() from running meanwhile.
@@ -68,9 +68,8 @@ class OutputFile {
   };
 
   OutputFile() = default;
-  static std::optional<OutputFile> written_in_place(const std::string& path, const struct stat& st,
-                                                    std::string& error);
-  static std::optional<OutputFile> replaced(const std::string& path, std::string& error);
+  static Result<OutputFile> written_in_place(const std::string& path, const struct stat& st);
+  static Result<OutputFile> replaced(const std::string& path);
 
   Kind kind_ = Kind::replaced;
   std::string target_;  // the file the picture ends in, symbolic links followed

@@ -12,18 +12,16 @@
 
 namespace image {
 
-bool write_screenshot_png(const pc::Frame& frame, const std::string& path, int scale,
-                          std::string& error) {
+Result<> write_screenshot_png(const pc::Frame& frame, const std::string& path, int scale) {
   if (scale < min_picture_scale || scale > max_picture_scale) {
-    error = "scale " + std::to_string(scale) + " is not from " + std::to_string(min_picture_scale) +
-            " to " + std::to_string(max_picture_scale);
-    return false;
+    return Failure{"scale " + std::to_string(scale) + " is not from " +
+                   std::to_string(min_picture_scale) + " to " + std::to_string(max_picture_scale)};
   }
-  return write_indexed_png_file(scale_screen(frame.pixels, scale), frame.palette, path, error);
+  return write_indexed_png_file(scale_screen(frame.pixels, scale), frame.palette, path);
 }
 
-std::string save_numbered_screenshot(const pc::Frame& frame, const std::string& folder, int scale,
-                                     std::string& error) {
+Result<std::string> save_numbered_screenshot(const pc::Frame& frame, const std::string& folder,
+                                             int scale) {
   for (int number = 1; number <= 9999; ++number) {
     char name[32];
     std::snprintf(name, sizeof name, "lavalamp-%04d.png", number);
@@ -31,18 +29,16 @@ std::string save_numbered_screenshot(const pc::Frame& frame, const std::string& 
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
-      error = path + ": " + std::strerror(errno);
-      return {};
+      return Failure{path + ": " + std::strerror(errno)};
     }
     ::close(fd);
-    if (!write_screenshot_png(frame, path, scale, error)) {
+    if (Result<> written = write_screenshot_png(frame, path, scale); !written) {
       ::unlink(path.c_str());
-      return {};
+      return Failure{written.error()};
     }
-    return name;
+    return std::string(name);
   }
-  error = "lavalamp-0001.png to lavalamp-9999.png all exist";
-  return {};
+  return Failure{"lavalamp-0001.png to lavalamp-9999.png all exist"};
 }
 
 }  // namespace image

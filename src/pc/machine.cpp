@@ -133,26 +133,28 @@ void Machine::call_store_listener() {
 }
 
 void Machine::latest_frame(Frame& frame) const {
-  frame.mode = video_mode();
-  frame.overscan = attribute_.overscan_colour();
-  const std::uint64_t generation = vram_.generation();
-  if (frame.pixels_generation != generation) {
-    vram_.copy_screen(frame.pixels);
-    frame.pixels_generation = generation;
-  }
   const std::int64_t current = crt::retrace_index(clock_->now());
   {
+    // The mode and what goes with it as one mode switch left them (set_mode); the pixels after
+    // them, so that a frame of mode 13h has the screen its switch cleared.
     std::lock_guard lock(frame_mutex_);
+    frame.mode = video_mode();
+    frame.overscan = attribute_.overscan_colour();
     // While the program paces itself on the retrace, show the palette of the last frame it
     // reached; otherwise (the picture being painted) the DAC as it is.
     if (published_frame_ >= 0 && published_frame_ >= current - 2) {
       frame.palette = published_palette_;
       frame.number = published_frame_;
-      return;
+    } else {
+      frame.palette = dac_.pixel_colours();
+      frame.number = -1;
     }
   }
-  frame.palette = dac_.pixel_colours();
-  frame.number = -1;
+  const std::uint64_t generation = vram_.generation();
+  if (frame.pixels_generation != generation) {
+    vram_.copy_screen(frame.pixels);
+    frame.pixels_generation = generation;
+  }
 }
 
 // --- memory ---
@@ -171,35 +173,54 @@ void Machine::int10h(std::uint16_t ax) {
 }
 
 // INT 10h function 00h. Bit 7 of the mode number asks the BIOS to keep video memory as it is.
-// Like the VGA BIOS, the switch loads the attribute controller's registers (the border back to
-// index 0), sets the PEL mask to FFh and leaves the DAC in write mode at entry 0.
+//
+// The display shows mode 13h only while the machine runs in it, so that every frame it takes
+// there is a frame of mode 13h: it is told of a switch to text mode before anything of mode 13h
+// changes, and of a switch into mode 13h once all of it is in place. Leaving mode 13h, the
+// frames the retraces published are dropped first, so that the last picture the display takes
+// has the DAC as the program left it, not the palette of a frame before its last writes.
 void Machine::set_mode(std::uint8_t mode_number) {
-  const bool keep_memory = (mode_number & 0x80) != 0;
   VideoMode mode;
   switch (mode_number & 0x7F) {
     case 0x13:
       mode = VideoMode::graphics_320x200;
-      if (!keep_memory) vram_.fill(0);
-      attribute_.load(mode13_attribute_registers());
-      dac_.write_p3c6(0xFF);
-      dac_.write_p3c8(0);
-      dac_.load(default_mode13_palette());
       break;
     case 0x03:
       mode = VideoMode::text_80x25;
-      attribute_.load(mode03_attribute_registers());
-      dac_.write_p3c6(0xFF);
-      dac_.write_p3c8(0);
       break;
     default:
       return;  // a mode this adapter lacks: the BIOS does nothing
   }
-  {
-    std::lock_guard lock(frame_mutex_);
-    published_frame_ = -1;
+  if (mode == VideoMode::text_80x25) {
+    {
+      std::lock_guard lock(frame_mutex_);
+      published_frame_ = -1;
+    }
+    if (display_) display_->video_mode_changed(mode);
   }
-  mode_.store(mode, std::memory_order_release);
-  if (display_) display_->video_mode_changed(mode);
+  {
+    // One step for whoever takes a frame meanwhile: all of the old mode or all of the new.
+    std::lock_guard lock(frame_mutex_);
+    load_mode(mode, (mode_number & 0x80) != 0);
+    published_frame_ = -1;
+    mode_.store(mode, std::memory_order_release);
+  }
+  if (mode == VideoMode::graphics_320x200 && display_) display_->video_mode_changed(mode);
+}
+
+// Like the VGA BIOS, a mode switch loads the attribute controller's registers (the border back to
+// index 0), sets the PEL mask to FFh and leaves the DAC in write mode at entry 0; mode 13h also
+// clears its screen, unless asked to keep it, and loads its default palette.
+void Machine::load_mode(VideoMode mode, bool keep_memory) {
+  if (mode == VideoMode::graphics_320x200) {
+    if (!keep_memory) vram_.fill(0);
+    attribute_.load(mode13_attribute_registers());
+  } else {
+    attribute_.load(mode03_attribute_registers());
+  }
+  dac_.write_p3c6(0xFF);
+  dac_.write_p3c8(0);
+  if (mode == VideoMode::graphics_320x200) dac_.load(default_mode13_palette());
 }
 
 // --- DOS ---

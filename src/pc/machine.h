@@ -27,7 +27,10 @@ namespace pc {
 
 // Whatever shows the machine's display: told of every mode switch, on the program thread, and the
 // switch completes only when the call returns, as the BIOS call completes only once the display
-// runs in the new mode.
+// runs in the new mode. It is told of a switch into mode 13h once the machine runs in it, and of a
+// switch to text mode while the machine still runs in mode 13h, its last picture as the program
+// left it: a display that shows mode 13h from the one call to the other takes only frames of
+// mode 13h (Machine::latest_frame), whatever thread it takes them on.
 class DisplayHost {
  public:
   virtual ~DisplayHost() = default;
@@ -132,6 +135,7 @@ class Machine {
   void traced_poke_byte(std::uint32_t linear, std::uint8_t value);
   void publish_frame(std::int64_t frame);
   void set_mode(std::uint8_t mode);
+  void load_mode(VideoMode mode, bool keep_memory);
 
   std::unique_ptr<Clock> clock_;
   std::unique_ptr<ConsoleDevice> console_;

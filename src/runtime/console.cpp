@@ -4,6 +4,7 @@
 
 #include "hw/dos.h"
 #include "runtime/number_notation.h"
+#include "runtime/program_state.h"
 
 namespace runtime {
 namespace {
@@ -37,9 +38,9 @@ struct LastRead {
   char rest_of_line[rest_of_line_size + 1] = {};
 };
 
-OutputStream output;
-InputStream input;
-LastRead last_read;
+PROGRAM_STATE OutputStream output;
+PROGRAM_STATE InputStream input;
+PROGRAM_STATE LastRead last_read;
 
 void put_output_char(char c) {
   if (output.used == sizeof output.buffer) console_flush();

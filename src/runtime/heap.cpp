@@ -4,13 +4,14 @@
 
 #include "hw/dos.h"
 #include "runtime/abort.h"
+#include "runtime/program_state.h"
 
 namespace runtime {
 namespace {
 
 constexpr std::size_t paragraph = 16;  // DOS hands out memory in 16-byte paragraphs
 
-std::size_t heap_used = 0;
+PROGRAM_STATE std::size_t heap_used = 0;
 
 }  // namespace
 

@@ -1,9 +1,11 @@
 #include "runtime/random.h"
 
+#include "runtime/program_state.h"
+
 namespace runtime {
 namespace {
 
-std::uint32_t next = 1;  // as if seeded with 1, like any C runtime
+PROGRAM_STATE std::uint32_t next = 1;  // as if seeded with 1, like any C runtime
 
 }  // namespace
 

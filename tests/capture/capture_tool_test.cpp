@@ -2,6 +2,7 @@
 // compared with the same program run here on an emulated PC.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -131,6 +132,28 @@ INSTANTIATE_TEST_SUITE_P(Frames, CapturedAnimation,
                                            AnimationCase{"every_fiftieth_step", 50, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// 12000 steps last 684.9 s, more than the 655.35 s a GIF frame can stand.
+TEST(CaptureTool, AFrameForMoreStepsThanAGifFrameCanStandLastsAsLongAsThem) {
+  const std::string path = testing_capture::scratch_path("slow.gif");
+  const auto run = testing_capture::run_capture_tool(
+      with_answers({"--steps", "12001", "--every", "12000", "--gif", path}));
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const auto gif = testing_capture::read_gif(path);
+  ASSERT_TRUE(gif.read);
+  ASSERT_EQ(gif.frames.size(), 3u) << "step 0 in two frames, step 12000 in one";
+  const auto shown = testing_capture::shown_frames(gif);
+  const auto pixels = field("3\n8\n");
+  const int shown_step_of[] = {0, 0, 12000};
+  int elapsed = 0;
+  for (int f = 0; f < 3; ++f) {
+    ASSERT_TRUE(shown[f].pixels == shown_step(pixels, shown_step_of[f])) << "frame " << f;
+    EXPECT_LE(gif.frames[f].delay, 65535);
+    elapsed += gif.frames[f].delay;
+  }
+  EXPECT_LE(std::abs(elapsed - 400.0 * 12000 / 70.086 - gif.frames[2].delay), 0.51);
+  EXPECT_LE(std::abs(elapsed - 400.0 * 12001 / 70.086), 0.51);
+}
+
 TEST(CaptureTool, TheSameArgumentsGiveTheSameBytes) {
   auto pictures = [](const std::string& name, std::int64_t time) {
     const std::string png = testing_capture::scratch_path(name + ".png");
@@ -199,6 +222,32 @@ TEST(CaptureTool, HelpPrintsTheUsageAndExitsZero) {
     EXPECT_EQ(run.out.rfind("usage: lavalamp-capture --points N --bandwidth B", 0), 0u) << run.out;
     EXPECT_EQ(run.err, "");
   }
+}
+
+TEST(CaptureTool, HelpThatCannotBeWrittenFails) {
+  const std::string err = testing_capture::scratch_path("err.txt");
+  const int status = std::system(
+      ("'" + std::string(LAVALAMP_CAPTURE_PATH) + "' --help >/dev/full 2>'" + err + "'").c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+  EXPECT_EQ(testing_capture::file_bytes(err),
+            "lavalamp-capture: cannot write the usage to standard output: No space left on "
+            "device\n");
+}
+
+// A thread's stack is as large as the stack's limit: at a terabyte no thread can be had, and the
+// tool says so instead of aborting.
+TEST(CaptureTool, NoThreadToBeHadIsSaidInOneLine) {
+  const std::string png = testing_capture::scratch_path("lamp.png");
+  const std::string err = testing_capture::scratch_path("err.txt");
+  const int status =
+      std::system(("ulimit -s 1073741824 && exec '" + std::string(LAVALAMP_CAPTURE_PATH) +
+                   "' --points 2 --bandwidth 8 --time 1 --png '" + png + "' 2>'" + err + "'")
+                      .c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+  EXPECT_EQ(testing_capture::file_bytes(err),
+            "lavalamp-capture: cannot start the signal watcher's thread: Resource temporarily "
+            "unavailable\n");
+  EXPECT_FALSE(testing_capture::file_exists(png));
 }
 
 }  // namespace

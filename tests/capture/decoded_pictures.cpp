@@ -2,10 +2,13 @@
 
 #include <gif_lib.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+
+#include "tool_run.h"
 
 namespace testing_capture {
 namespace {
@@ -69,6 +72,40 @@ DecodedPng read_png(const std::string& path) {
   out.read = decode_png(file, out);
   std::fclose(file);
   return out;
+}
+
+std::vector<int> png_row_filters(const std::string& path) {
+  const std::string file = file_bytes(path);
+  const auto number = [&](std::size_t at) {
+    return std::uint32_t{static_cast<std::uint8_t>(file[at])} << 24 |
+           std::uint32_t{static_cast<std::uint8_t>(file[at + 1])} << 16 |
+           std::uint32_t{static_cast<std::uint8_t>(file[at + 2])} << 8 |
+           std::uint32_t{static_cast<std::uint8_t>(file[at + 3])};
+  };
+  std::uint32_t width = 0, height = 0;
+  std::string compressed;
+  for (std::size_t at = 8; at + 12 <= file.size();) {
+    const std::uint32_t size = number(at);
+    const std::string type = file.substr(at + 4, 4);
+    if (at + 12 + size > file.size()) return {};
+    if (type == "IHDR" && size >= 10 && file[at + 16] == 8) {
+      width = number(at + 8);
+      height = number(at + 12);
+    }
+    if (type == "IDAT") compressed += file.substr(at + 8, size);
+    at += 12 + size;
+  }
+  std::vector<unsigned char> rows((width + 1) * std::size_t{height});
+  uLongf inflated = rows.size();
+  if (width == 0 ||
+      ::uncompress(rows.data(), &inflated, reinterpret_cast<const Bytef*>(compressed.data()),
+                   compressed.size()) != Z_OK ||
+      inflated != rows.size()) {
+    return {};
+  }
+  std::vector<int> filters;
+  for (std::uint32_t y = 0; y < height; ++y) filters.push_back(rows[y * std::size_t{width + 1}]);
+  return filters;
 }
 
 DecodedGif read_gif(const std::string& path) {

@@ -26,6 +26,10 @@ struct DecodedPng {
 
 DecodedPng read_png(const std::string& path);
 
+// The filter type of each row (0 none, 1 Sub, 2 Up, 3 Average, 4 Paeth), read from the file's
+// chunks and inflated IDAT data; empty when the file is no PNG of 8-bit samples.
+std::vector<int> png_row_filters(const std::string& path);
+
 struct DecodedGifFrame {
   int left = 0;
   int top = 0;

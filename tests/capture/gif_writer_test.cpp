@@ -134,12 +134,11 @@ TEST_P(GifWriter, EveryFrameShowsItsPictureUnderItsPalette) {
   const std::string path = testing_capture::scratch_path("animation.gif");
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   ASSERT_GE(fd, 0);
-  std::string error;
   int told = 0;
-  const bool written = image::write_animated_gif(
-      animation, fd, [&](int frames, std::int64_t) { told = frames; }, error);
+  const image::Result<> written =
+      image::write_animated_gif(animation, fd, [&](int frames, std::int64_t) { told = frames; });
   ::close(fd);
-  ASSERT_TRUE(written) << error;
+  ASSERT_TRUE(written) << written.error();
   EXPECT_EQ(told, static_cast<int>(animation.palettes.size()));
 
   const auto gif = testing_capture::read_gif(path);
@@ -171,9 +170,9 @@ TEST(GifWriter, ALaterFrameHoldsJustTheBoxOfThePixelsThatChangeColour) {
       });
   const std::string path = testing_capture::scratch_path("block.gif");
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::string error;
-  ASSERT_TRUE(image::write_animated_gif(animation, fd, nullptr, error)) << error;
+  const image::Result<> written = image::write_animated_gif(animation, fd, nullptr);
   ::close(fd);
+  ASSERT_TRUE(written) << written.error();
   const auto gif = testing_capture::read_gif(path);
   ASSERT_EQ(gif.frames.size(), 3u);
   EXPECT_EQ(gif.frames[0].width * gif.frames[0].height, 120 * 80) << "the first frame is whole";
@@ -186,18 +185,57 @@ TEST(GifWriter, ALaterFrameHoldsJustTheBoxOfThePixelsThatChangeColour) {
   }
 }
 
+// A GIF delay is 16 bits of hundredths: a frame that must stand longer than 655.35 s is held by
+// frames of one transparent pixel, as few as fit, so the animation lasts as long as asked.
+TEST(GifWriter, AFrameLongerThanAGifFrameCanStandIsHeldByFramesThatChangeNothing) {
+  image::PaletteAnimation animation =
+      with_palettes(picture_of(40, 30, [](int x, int y) { return x + y; }), 5, rotated_ramp);
+  animation.delays = {65535, 65536, 5, 200000, 0};
+  const std::vector<std::size_t> parts = {1, 2, 1, 4, 1};
+  const std::string path = testing_capture::scratch_path("long.gif");
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<int> told;
+  const image::Result<> written = image::write_animated_gif(
+      animation, fd, [&](int frames, std::int64_t) { told.push_back(frames); });
+  ::close(fd);
+  ASSERT_TRUE(written) << written.error();
+  EXPECT_EQ(told, (std::vector<int>{1, 2, 3, 4, 5})) << "progress counts the frames asked for";
+
+  const auto gif = testing_capture::read_gif(path);
+  ASSERT_TRUE(gif.read);
+  ASSERT_EQ(gif.frames.size(), 9u);
+  const auto shown = testing_capture::shown_frames(gif);
+  std::size_t read = 0;
+  for (std::size_t f = 0; f < animation.palettes.size(); ++f) {
+    const auto expected = expected_frame(animation.picture, animation.palettes[f]);
+    int lasts = 0;
+    for (std::size_t part = 0; part < parts[f]; ++part, ++read) {
+      ASSERT_TRUE(shown[read].drawn) << "frame " << read;
+      ASSERT_TRUE(shown[read].pixels == expected) << "frame " << read;
+      EXPECT_LE(gif.frames[read].delay, 65535);
+      EXPECT_GE(gif.frames[read].delay * parts[f] + parts[f], std::size_t(animation.delays[f]))
+          << "parts as even as whole hundredths allow";
+      if (part > 0) {
+        EXPECT_EQ(gif.frames[read].width * gif.frames[read].height, 1) << "frame " << read;
+      }
+      lasts += gif.frames[read].delay;
+    }
+    EXPECT_EQ(lasts, animation.delays[f]) << "frame " << f << " of the animation";
+  }
+}
+
 TEST(GifWriter, AFailedWriteSaysWhy) {
   const image::PaletteAnimation animation =
       with_palettes(picture_of(8, 8, [](int x, int) { return x; }), 2, rotated_ramp);
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);
   ::close(ends[0]);  // nobody reads: a write fails with EPIPE
-  std::string error;
   const auto old_handler = std::signal(SIGPIPE, SIG_IGN);
-  EXPECT_FALSE(image::write_animated_gif(animation, ends[1], nullptr, error));
+  const image::Result<> written = image::write_animated_gif(animation, ends[1], nullptr);
   std::signal(SIGPIPE, old_handler);
   ::close(ends[1]);
-  EXPECT_EQ(error, "Broken pipe");
+  EXPECT_FALSE(written);
+  EXPECT_EQ(written.error(), "Broken pipe");
 }
 
 }  // namespace

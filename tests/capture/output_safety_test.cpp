@@ -404,25 +404,86 @@ TEST(OutputSafety, DashIsStandardOutputAndTheTimeGoesToStandardError) {
 }
 
 // Started with standard output closed, the tool's own descriptors take its number: "-" must be
-// refused before the run, and a picture to a file must not take in the time line.
+// refused before the run.
 TEST(OutputSafety, ClosedStandardOutputIsNoPlaceForAPicture) {
-  const std::string folder = make_folder("closed");
-  const std::string png = folder + "/lamp.png";
-  const std::string err = folder + "/err.txt";
-  const auto run = [&](const std::string& path) {
-    std::string command = std::string("'") + LAVALAMP_CAPTURE_PATH + "'";
-    for (const std::string& word : with_answers({"--steps", "2", "--png", path})) {
-      command += " '" + word + "'";
-    }
-    const int status = std::system((command + " >&- 2>'" + err + "' </dev/null").c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  };
-  EXPECT_EQ(run("-"), 1);
+  const std::string err = testing_capture::scratch_path("err.txt");
+  std::string command = std::string("'") + LAVALAMP_CAPTURE_PATH + "'";
+  for (const std::string& word : with_answers({"--steps", "2", "--png", "-"})) {
+    command += " '" + word + "'";
+  }
+  const int status = std::system((command + " >&- 2>'" + err + "' </dev/null").c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
   EXPECT_EQ(testing_capture::file_bytes(err),
             "lavalamp-capture: cannot write -: standard output is closed\n");
-  EXPECT_EQ(run(png), 0) << testing_capture::file_bytes(err);
-  EXPECT_EQ(testing_capture::file_bytes(png), reference_png());
 }
+
+struct TimeLineCase {
+  const char* name;
+  const char* png;     // --png: "-", or a file in the test's folder
+  const char* output;  // standard output: a shell redirection; PIPE: a pipe nobody reads
+  const char* error;   // standard error: the same; FILE: a file to read back
+  const char* told;    // what standard error says, when it is that file
+};
+
+void PrintTo(const TimeLineCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TimeLineUnwritable : public ::testing::TestWithParam<TimeLineCase> {};
+
+// The time line is what makes a picture again: when it cannot be written the run fails before
+// it starts, with one line saying why, and every file stays as it was.
+TEST_P(TimeLineUnwritable, FailsTheRunAndLeavesEveryFileAsItWas) {
+  const TimeLineCase& c = GetParam();
+  const std::string folder = make_folder("outputs");
+  write_file(folder + "/lamp.png", "an older picture");
+  write_file(folder + "/lamp.gif", "an older animation");
+  const std::string out = testing_capture::scratch_path("out.txt");
+  const std::string err = testing_capture::scratch_path("err.txt");
+  const FolderSnapshot before = snapshot(folder);
+
+  int pipe_ends[2] = {-1, -1};
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  ::close(pipe_ends[0]);  // nobody reads: a write fails with EPIPE
+  const auto redirection = [&](const std::string& given, const std::string& file) {
+    if (given == "PIPE") return ">&" + std::to_string(pipe_ends[1]);
+    if (given == "FILE") return ">'" + file + "'";
+    return given;
+  };
+  const std::string png = c.png == std::string("-") ? "-" : folder + "/" + c.png;
+  std::string command = std::string("'") + LAVALAMP_CAPTURE_PATH + "'";
+  for (const std::string& word : with_answers({"--png", png, "--gif", folder + "/lamp.gif"})) {
+    command += " '" + word + "'";
+  }
+  command += " " + redirection(c.output, out) + " 2" + redirection(c.error, err) + " </dev/null";
+  const int status = std::system(command.c_str());
+  ::close(pipe_ends[1]);
+
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+  if (c.told) {
+    EXPECT_EQ(testing_capture::file_bytes(err), c.told);
+  }
+  if (c.output == std::string("FILE")) {
+    EXPECT_EQ(testing_capture::file_bytes(out), "") << "no picture before the time is told";
+  }
+  EXPECT_EQ(differences(before, snapshot(folder)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, TimeLineUnwritable,
+    ::testing::Values(
+        TimeLineCase{"full", "lamp.png", ">/dev/full", "FILE",
+                     "lavalamp-capture: cannot write \"time: 1700000000\" to standard output: No "
+                     "space left on device\n"},
+        TimeLineCase{"closed", "lamp.png", ">&-", "FILE",
+                     "lavalamp-capture: cannot write \"time: 1700000000\" to standard output: "
+                     "standard output is closed\n"},
+        TimeLineCase{"nobody_reads", "new.png", "PIPE", "FILE",
+                     "lavalamp-capture: cannot write \"time: 1700000000\" to standard output: "
+                     "Broken pipe\n"},
+        TimeLineCase{"on_standard_error_when_the_picture_is_on_standard_output", "-", "FILE",
+                     ">/dev/full", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct SignalCase {
   const char* name;

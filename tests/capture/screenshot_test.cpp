@@ -42,8 +42,8 @@ TEST_P(Screenshot, RepeatsColumnsSTimesAndRowsEvenlyToFourByThree) {
   const int scale = GetParam();
   const pc::Frame frame = traceable_frame();
   const std::string path = testing_capture::scratch_path("shot.png");
-  std::string error;
-  ASSERT_TRUE(image::write_screenshot_png(frame, path, scale, error)) << error;
+  const image::Result<> written = image::write_screenshot_png(frame, path, scale);
+  ASSERT_TRUE(written) << written.error();
 
   const auto png = testing_capture::read_png(path);
   ASSERT_TRUE(png.read);
@@ -85,8 +85,8 @@ INSTANTIATE_TEST_SUITE_P(Scales, Screenshot, ::testing::Values(1, 2, 3, 5));
 
 TEST(Screenshot, ScaleFiveIsSixTimesTallEveryRow) {
   const std::string path = testing_capture::scratch_path("shot.png");
-  std::string error;
-  ASSERT_TRUE(image::write_screenshot_png(traceable_frame(), path, 5, error)) << error;
+  const image::Result<> written = image::write_screenshot_png(traceable_frame(), path, 5);
+  ASSERT_TRUE(written) << written.error();
   const auto png = testing_capture::read_png(path);
   ASSERT_EQ(png.width, 1600);
   ASSERT_EQ(png.height, 1200);
@@ -94,15 +94,15 @@ TEST(Screenshot, ScaleFiveIsSixTimesTallEveryRow) {
 }
 
 TEST(Screenshot, RefusesAScaleOutOfRangeAndAnUnwritablePathWithoutLeavingAFile) {
-  std::string error;
   const std::string path = testing_capture::scratch_path("shot.png");
-  EXPECT_FALSE(image::write_screenshot_png(traceable_frame(), path, 0, error));
-  EXPECT_FALSE(error.empty());
+  const image::Result<> unscaled = image::write_screenshot_png(traceable_frame(), path, 0);
+  EXPECT_FALSE(unscaled);
+  EXPECT_EQ(unscaled.error(), "scale 0 is not from 1 to 10");
   EXPECT_FALSE(testing_capture::file_exists(path));
-  error.clear();
-  EXPECT_FALSE(image::write_screenshot_png(
-      traceable_frame(), testing_capture::scratch_path("missing/shot.png"), 1, error));
-  EXPECT_EQ(error, "No such file or directory");
+  const image::Result<> nowhere = image::write_screenshot_png(
+      traceable_frame(), testing_capture::scratch_path("missing/shot.png"), 1);
+  EXPECT_FALSE(nowhere);
+  EXPECT_EQ(nowhere.error(), "No such file or directory");
 }
 
 TEST(Screenshot, TakesTheNextFreeNumberInTheFolder) {
@@ -111,13 +111,12 @@ TEST(Screenshot, TakesTheNextFreeNumberInTheFolder) {
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "lavalamp-0001.png") << "someone else's";
   std::ofstream(folder / "lavalamp-0003.png") << "someone else's";
-  std::string error;
-  EXPECT_EQ(image::save_numbered_screenshot(traceable_frame(), folder.string(), 5, error),
-            "lavalamp-0002.png")
-      << error;
-  EXPECT_EQ(image::save_numbered_screenshot(traceable_frame(), folder.string(), 5, error),
-            "lavalamp-0004.png")
-      << error;
+  for (const char* name : {"lavalamp-0002.png", "lavalamp-0004.png"}) {
+    const image::Result<std::string> saved =
+        image::save_numbered_screenshot(traceable_frame(), folder.string(), 5);
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_EQ(*saved, name);
+  }
   EXPECT_EQ(testing_capture::read_png((folder / "lavalamp-0004.png").string()).width, 1600);
   std::ifstream untouched(folder / "lavalamp-0003.png");
   std::string text;

@@ -33,7 +33,9 @@ const size = (names) => {
 };
 row("page: lavalamp.wasm", size(["lavalamp.wasm"]));
 row("page: lavalamp.js (emscripten's loader)", size(["lavalamp.js"]));
-row("page: lamp.js, index.html, lamp.css", size(["lamp.js", "index.html", "lamp.css"]));
+const ownFiles = ["index.html", "boot.js", "lamp.js", "lamp.css", "sw.js", "manifest.webmanifest"];
+row(`page: ${ownFiles.join(", ")}`, size(ownFiles));
+row("page: icon-192.png, icon-512.png", size(["icon-192.png", "icon-512.png"]));
 row("page: everything", size(readdirSync(webDir)));
 
 // --- the field's time a wave ------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "host/browser/page_front_end.h"
 
+#include "host/browser/page_answers.h"
 #include "host/browser/page_bridge.h"
 #include "host/browser/page_frame.h"
 #include "host/browser/page_keys.h"
@@ -7,7 +8,10 @@
 namespace host {
 
 bool PageFrontEnd::enter_graphics() {
-  page::enter_graphics(machine_.calendar_second_read().value_or(-1));
+  // Mode 13h comes only after both answers were taken.
+  const TypedAnswers answers = typed_answers(console_.taken());
+  page::enter_graphics(machine_.calendar_second_read().value_or(-1), answers.points,
+                       answers.bandwidth);
   return true;
 }
 

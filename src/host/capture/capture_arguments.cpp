@@ -222,7 +222,8 @@ Runs the lava lamp headless in virtual time and writes pictures of it.
   --time SECONDS  the calendar time the program's clock reads, in seconds since
                   1970 UTC, 0 to 2147483647; it seeds the points. Default: now.
                   The time used is printed as "time: SECONDS", on standard
-                  output, or on standard error when a picture goes there.
+                  output, or on standard error when a picture goes there; a
+                  line that cannot be written fails the run.
   --steps K       palette rotation steps before the key is pressed, 0 to 100000;
                   default )" +
          cycle + R"(, one whole cycle: after )" + cycle +

@@ -16,6 +16,8 @@
 #include "host/capture/progress_line.h"
 #include "host/capture/run_progress.h"
 #include "host/capture/signal_ending.h"
+#include "host/resource_unavailable.h"
+#include "image/descriptor_writer.h"
 #include "image/gif_writer.h"
 #include "image/output_file.h"
 #include "image/png_writer.h"
@@ -29,14 +31,40 @@ void report_unwritable(const std::string& path, const std::string& why) {
   std::fprintf(stderr, "lavalamp-capture: cannot write %s: %s\n", path.c_str(), why.c_str());
 }
 
+// Which of standard output and error the tool was started with.
+struct StandardDescriptors {
+  bool output_open = false;
+  bool error_open = false;
+};
+
 // Standard input, output and error the tool was started without are given /dev/null, so that no
-// descriptor the tool opens takes their numbers; whether standard output was there to be written.
-bool hold_standard_descriptors() {
-  const bool output_open = ::fcntl(STDOUT_FILENO, F_GETFD) != -1;
+// descriptor the tool opens takes their numbers.
+StandardDescriptors hold_standard_descriptors() {
+  const StandardDescriptors held{::fcntl(STDOUT_FILENO, F_GETFD) != -1,
+                                 ::fcntl(STDERR_FILENO, F_GETFD) != -1};
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (::fcntl(fd, F_GETFD) == -1) ::open("/dev/null", O_RDWR);  // the lowest free number: fd
   }
-  return output_open;
+  return held;
+}
+
+// The time line is all a user needs to make the pictures again, so a line that does not get out
+// whole (standard output full, closed, or a pipe nobody reads) ends the run as an unwritable
+// picture does. Written straight to the descriptor, so that its failure is known here.
+bool tell_time(std::int64_t time, bool on_standard_error, const StandardDescriptors& standard) {
+  const std::string line = "time: " + std::to_string(time) + "\n";
+  const char* const where = on_standard_error ? "standard error" : "standard output";
+  std::string why;
+  if (!(on_standard_error ? standard.error_open : standard.output_open)) {
+    why = std::string(where) + " is closed";
+  } else {
+    image::DescriptorWriter out(on_standard_error ? STDERR_FILENO : STDOUT_FILENO);
+    if (out.write(line.data(), line.size()) && out.flush()) return true;
+    why = out.failure();
+  }
+  std::fprintf(stderr, "lavalamp-capture: cannot write \"%.*s\" to %s: %s\n",
+               static_cast<int>(line.size() - 1), line.c_str(), where, why.c_str());
+  return false;
 }
 
 // A picture the run writes: the path it was given, and the file once prepared.
@@ -51,34 +79,34 @@ struct Output {
       report_unwritable(path, "standard output is closed");
       return false;
     }
-    std::string error;
-    std::optional<image::OutputFile> prepared = image::OutputFile::prepare(path, error);
+    image::Result<image::OutputFile> prepared = image::OutputFile::prepare(path);
     if (!prepared) {
-      report_unwritable(path, error);
+      report_unwritable(path, prepared.error());
       return false;
     }
     file.emplace(std::move(*prepared));
     return true;
   }
 
-  // The picture written through the file, up to the commit.
+  // The picture written through the file, up to the commit: `encode(fd)` gives a Result<>.
   template <typename Encode>
   bool write(Encode&& encode) {
-    std::string error;
-    const int fd = file->open_for_writing(error);
-    if (fd < 0 || !encode(fd, error) || !file->finish(error)) {
-      report_unwritable(path, error);
-      return false;
-    }
-    return true;
+    const image::Result<> written = [&]() -> image::Result<> {
+      const image::Result<int> fd = file->open_for_writing();
+      if (!fd) return image::Failure{fd.error()};
+      if (image::Result<> encoded = encode(*fd); !encoded) return encoded;
+      return file->finish();
+    }();
+    if (!written) report_unwritable(path, written.error());
+    return static_cast<bool>(written);
   }
 
   // The written picture put in place; nothing to do for a picture not asked for.
   bool commit() {
-    std::string error;
-    if (!file || file->commit(error)) return true;
-    report_unwritable(path, error);
-    return false;
+    if (!file) return true;
+    const image::Result<> committed = file->commit();
+    if (!committed) report_unwritable(path, committed.error());
+    return static_cast<bool>(committed);
   }
 };
 
@@ -93,22 +121,27 @@ bool write_gif(Output& gif, const image::PaletteAnimation& animation, bool on_te
     line->show("lavalamp-capture: encoding the GIF, frame " + std::to_string(written) + " of " +
                std::to_string(frames) + estimate.told_if_large());
   };
-  return gif.write([&](int fd, std::string& error) {
-    const bool ok = image::write_animated_gif(animation, fd, shown, error);
+  return gif.write([&](int fd) {
+    image::Result<> written = image::write_animated_gif(animation, fd, shown);
     if (line) line->clear();
-    return ok;
+    return written;
   });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool standard_output_open = hold_standard_descriptors();
+  const StandardDescriptors standard = hold_standard_descriptors();
   const host::CaptureArguments arguments = host::parse_capture_arguments(argc, argv);
   switch (arguments.outcome) {
-    case host::CaptureArguments::Outcome::help:
-      std::fputs(host::capture_usage().c_str(), stdout);
-      return 0;
+    case host::CaptureArguments::Outcome::help: {
+      const std::string usage = host::capture_usage();
+      image::DescriptorWriter out(STDOUT_FILENO);
+      if (out.write(usage.data(), usage.size()) && out.flush()) return 0;
+      std::fprintf(stderr, "lavalamp-capture: cannot write the usage to standard output: %s\n",
+                   out.failure().c_str());
+      return exit_failed;
+    }
     case host::CaptureArguments::Outcome::refused:
       std::fprintf(stderr, "%s\n", arguments.refusal.c_str());
       return exit_refused;
@@ -127,14 +160,20 @@ int main(int argc, char** argv) {
   Output png{options.png_path, {}};
   Output gif{options.gif_path, {}};
   const std::array<Output*, 2> outputs{&png, &gif};
-  host::SignalEnding ending([&] {
-    for (const Output* output : outputs) {
-      if (output->file) output->file->remove_temporary();
-    }
-    if (on_terminal) std::fputs("\r\033[K", stderr);  // a progress line, if one stands
-  });
-  if (!ending.hold(
-          [&] { return png.prepare(standard_output_open) && gif.prepare(standard_output_open); })) {
+  std::optional<host::SignalEnding> ending;
+  try {
+    ending.emplace([&] {
+      for (const Output* output : outputs) {
+        if (output->file) output->file->remove_temporary();
+      }
+      if (on_terminal) std::fputs("\r\033[K", stderr);  // a progress line, if one stands
+    });
+  } catch (const host::ResourceUnavailable& failure) {
+    std::fprintf(stderr, "lavalamp-capture: %s\n", failure.what());
+    return exit_failed;
+  }
+  if (!ending->hold(
+          [&] { return png.prepare(standard.output_open) && gif.prepare(standard.output_open); })) {
     return exit_failed;
   }
   if (png.file && gif.file && png.file->same_file_as(*gif.file)) {
@@ -146,9 +185,8 @@ int main(int argc, char** argv) {
   const bool picture_on_stdout = std::ranges::any_of(outputs, [](const Output* output) {
     return output->file && output->file->reaches_standard_output();
   });
-  std::FILE* told = picture_on_stdout ? stderr : stdout;
-  std::fprintf(told, "time: %lld\n", static_cast<long long>(time));
-  std::fflush(told);
+  // A run stopped here leaves every file as it was: the temporary files go with the outputs.
+  if (!tell_time(time, picture_on_stdout, standard)) return exit_failed;
 
   host::CaptureSession session(
       {options.points, options.bandwidth, time, options.steps, gif.file.has_value()});
@@ -167,8 +205,8 @@ int main(int argc, char** argv) {
   image::IndexedImage picture = options.scale
                                     ? image::scale_screen(result.screen.pixels, *options.scale)
                                     : image::unscaled_screen(result.screen.pixels);
-  bool written = !png.file || png.write([&](int fd, std::string& error) {
-    return image::write_indexed_png(picture, result.screen.palette, fd, error);
+  bool written = !png.file || png.write([&](int fd) {
+    return image::write_indexed_png(picture, result.screen.palette, fd);
   });
   if (gif.file) {
     image::PaletteAnimation animation{std::move(picture), {}, {}};
@@ -182,7 +220,7 @@ int main(int argc, char** argv) {
   // The pictures replace their files together, and only once both are whole: a run that fails
   // leaves every file as it was (what went to a FIFO or standard output has gone, though).
   if (!written) return exit_failed;
-  const bool committed = ending.hold([&] {
+  const bool committed = ending->hold([&] {
     bool ok = true;
     for (Output* output : outputs) ok = output->commit() && ok;
     return ok;

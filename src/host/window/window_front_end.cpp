@@ -33,8 +33,9 @@ void write_to_terminal(std::string_view bytes) {
 
 }  // namespace
 
-std::unique_ptr<WindowFrontEnd> WindowFrontEnd::open(std::string& why) {
+std::unique_ptr<WindowFrontEnd> WindowFrontEnd::open(Border border, std::string& why) {
   std::unique_ptr<WindowFrontEnd> front_end(new WindowFrontEnd());
+  front_end->border_ = border;
   if (!front_end->video_.ok()) {
     why = front_end->video_.failure();
     return nullptr;
@@ -62,7 +63,7 @@ bool WindowFrontEnd::create_window(std::string& why) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_.get(), picture_unit.width, picture_unit.height);
-  picture_ = WindowPicture::create(window_.get(), border_from_environment(), why);
+  picture_ = WindowPicture::create(window_.get(), border_, why);
   if (!picture_) {
     window_.reset();
     return false;
@@ -238,12 +239,11 @@ void WindowFrontEnd::toggle_fullscreen() {
 // The frame shown last, 5 times wide and 6 times tall (1600 x 1200), beside the user.
 void WindowFrontEnd::save_screenshot() {
 #ifdef LAVALAMP_HAVE_SCREENSHOTS
-  std::string error;
-  const std::string name = image::save_numbered_screenshot(*shown_frame_, ".", 5, error);
-  if (name.empty()) {
-    std::fprintf(stderr, "lavalamp: no screenshot saved: %s\n", error.c_str());
+  const image::Result<std::string> name = image::save_numbered_screenshot(*shown_frame_, ".", 5);
+  if (!name) {
+    std::fprintf(stderr, "lavalamp: no screenshot saved: %s\n", name.error().c_str());
   } else {
-    std::fprintf(stderr, "lavalamp: screenshot saved as %s\n", name.c_str());
+    std::fprintf(stderr, "lavalamp: screenshot saved as %s\n", name->c_str());
   }
 #else
   std::fputs("lavalamp: this build cannot save screenshots (no libpng)\n", stderr);

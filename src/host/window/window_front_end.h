@@ -19,9 +19,9 @@ namespace host {
 
 class WindowFrontEnd final : public FrontEnd {
  public:
-  // SDL's video and a window, hidden until the program switches to graphics; nullptr, with the
-  // reason in `why`, when no window can be opened here.
-  static std::unique_ptr<WindowFrontEnd> open(std::string& why);
+  // SDL's video and a window, hidden until the program switches to graphics, with this border
+  // around the picture; nullptr, with the reason in `why`, when no window can be opened here.
+  static std::unique_ptr<WindowFrontEnd> open(Border border, std::string& why);
   ~WindowFrontEnd() override;
 
   bool enter_graphics() override;
@@ -46,6 +46,7 @@ class WindowFrontEnd final : public FrontEnd {
   void toggle_fullscreen();
   void save_screenshot();
 
+  Border border_ = Border::black;
   SdlVideo video_;
   SdlWindow window_;
   std::unique_ptr<WindowPicture> picture_;
