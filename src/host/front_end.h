@@ -61,6 +61,15 @@ class FrontEnd {
   // key that waits, without blocking.
   virtual void take_keys(const KeySink& keys) = 0;
 
+  // Nothing a front end does waits for its display: output the display cannot take at once (a
+  // terminal that stopped reading) is held back, and run() waits for room here, where it serves
+  // the signals too. Becomes writable when the display may take more of what is held back; -1
+  // when nothing is. A switch to text mode is over only once nothing is held back, so what the
+  // program writes next comes after; at a stop or an end, run() gives it a bounded time.
+  virtual int output_fd() const { return -1; }
+  // Whenever output_fd is writable: passes on what the display takes, without blocking.
+  virtual void flush_output() {}
+
   // A line of progress for the window's or the terminal's title; empty for the plain title.
   virtual void show_title(std::string_view progress) = 0;
 

@@ -3,11 +3,17 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+
+#include "host/resource_unavailable.h"
 
 namespace host {
 
-ModeHandshake::ModeHandshake() : wake_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+ModeHandshake::ModeHandshake() : wake_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+  if (wake_fd_ < 0)
+    throw ResourceUnavailable("cannot create the mode switch's event descriptor", errno);
+}
 
 ModeHandshake::~ModeHandshake() {
   if (wake_fd_ >= 0) ::close(wake_fd_);

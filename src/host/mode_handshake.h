@@ -13,6 +13,7 @@ namespace host {
 
 class ModeHandshake final : public pc::DisplayHost {
  public:
+  // Throws ResourceUnavailable when the system gives no event descriptor.
   ModeHandshake();
   ~ModeHandshake() override;
   ModeHandshake(const ModeHandshake&) = delete;

@@ -11,6 +11,7 @@ namespace host {
 
 class ProgramThread {
  public:
+  // Starts the program; throws ResourceUnavailable when no descriptor or no thread can be had.
   explicit ProgramThread(pc::Machine& machine);
   ~ProgramThread();
   ProgramThread(const ProgramThread&) = delete;

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,6 +17,7 @@
 #include "host/mode_handshake.h"
 #include "host/painting_progress.h"
 #include "host/program_thread.h"
+#include "host/resource_unavailable.h"
 #include "host/signals.h"
 #include "sim/blob_field.h"
 #include "sim/program.h"
@@ -101,12 +104,22 @@ class FrameServer {
 const pc::ConsoleDevice* running_console = nullptr;
 void (*terminal_release)() = nullptr;
 
+// How long an end, or a stop, waits for a terminal that stopped reading (a stalled or frozen
+// emulator, flow control) to take each thing that gives it back, before it is abandoned: the
+// sequences that restore the screen, and the shell's line end. A terminal that reads at all
+// takes those few bytes at once (a quarter second covers a busy machine's or a remote link's
+// pause); one that is frozen takes nothing however long one waits, and `kill` has to be served.
+constexpr int abandon_output_ms = 250;
+
 // Ends the line the console left open on the terminal, unless the job is in the background: the
 // shell has the terminal then, its prompt drawn, and the line is not this job's.
 void end_the_shells_line() {
   if (!running_console || running_console->at_line_start() || !isatty(STDOUT_FILENO)) return;
   const bool controlling = tcgetsid(STDOUT_FILENO) == getsid(0);
   if (controlling && tcgetpgrp(STDOUT_FILENO) != getpgrp()) return;
+  // Standard output is the shell's and its writes wait: this one only once there is room.
+  pollfd room{STDOUT_FILENO, POLLOUT, 0};
+  if (poll(&room, 1, abandon_output_ms) != 1 || !(room.revents & POLLOUT)) return;
   [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, "\n", 1);
 }
 
@@ -161,11 +174,13 @@ class ThreadedRun {
 
  private:
   void wait(const ProgramThread& program) {
-    const int input = shown_ ? front_end_.input_fd() : -1;
-    pollfd fds[4] = {{signals_.fd(), POLLIN, 0},
+    const int input = shown_ && front_end_.input_fd() != broken_input_ ? front_end_.input_fd() : -1;
+    const int output = front_end_.output_fd();
+    pollfd fds[5] = {{signals_.fd(), POLLIN, 0},
                      {handshake_.wake_fd(), POLLIN, 0},
                      {program.done_fd(), POLLIN, 0},
-                     {input, POLLIN, 0}};
+                     {input, POLLIN, 0},
+                     {output, POLLOUT, 0}};
     int timeout_ms = -1;
     if (shown_) {
       const pc::Nanos wait = frames_.next_due() - machine_.clock().now();
@@ -173,8 +188,30 @@ class ThreadedRun {
     } else if (graphics_) {
       timeout_ms = retry_display_ms;
     }
-    if (poll(fds, 4, timeout_ms) > 0 && (fds[3].revents & (POLLIN | POLLHUP | POLLERR))) {
+    if (output >= 0)
+      timeout_ms = timeout_ms < 0 ? retry_room_ms : std::min(timeout_ms, retry_room_ms);
+    if (poll(fds, 5, timeout_ms) <= 0) return;
+    if (fds[4].revents) front_end_.flush_output();
+    const short input_events = fds[3].revents;
+    if (input_events & (POLLIN | POLLHUP | POLLERR | POLLNVAL))
       front_end_.take_keys(frames_.keys());
+    // An input that stays broken would wake every wait at once: it is not waited on again.
+    if ((input_events & (POLLHUP | POLLERR | POLLNVAL)) && front_end_.input_fd() == input) {
+      broken_input_ = input;
+    }
+  }
+
+  // At a stop or an end: what the front end holds back, given a bounded time to go.
+  void finish_output() {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(abandon_output_ms);
+    for (int output; (output = front_end_.output_fd()) >= 0;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return;
+      pollfd room{output, POLLOUT, 0};
+      poll(&room, 1, static_cast<int>(std::min<std::int64_t>(left.count(), retry_room_ms)));
+      front_end_.flush_output();
     }
   }
 
@@ -220,6 +257,7 @@ class ThreadedRun {
     if (!shown_) return;
     front_end_.leave_graphics(why);
     shown_ = false;
+    if (why != Handover::text_mode) finish_output();
   }
 
   [[noreturn]] void end_by_signal(int signal_number) {
@@ -241,12 +279,14 @@ class ThreadedRun {
       if (!shown_) return;
       frames_.due_now();
       frames_.serve();
-    } else if (graphics_) {
-      if (shown_) {
+    } else {
+      if (graphics_ && shown_) {
         frames_.present_last();
         hide(Handover::text_mode);
       }
       graphics_ = false;
+      // What the program writes next (the farewell) follows all the front end wrote before.
+      if (front_end_.output_fd() >= 0) return;
     }
     handshake_.served();
   }
@@ -261,6 +301,9 @@ class ThreadedRun {
   // How often a job waiting for the terminal looks again when no stop came (its stops ignored,
   // or no shell left to continue it).
   static constexpr int retry_display_ms = 100;
+  // How often output held back is tried again without a wake-up: a signal key flushes a
+  // pseudo-terminal's output as it signals, and the kernel may then never say there is room.
+  static constexpr int retry_room_ms = 20;
 
   pc::Machine& machine_;
   FrontEnd& front_end_;
@@ -269,6 +312,7 @@ class ThreadedRun {
   FrameServer frames_;
   bool graphics_ = false;  // the program is in mode 13h
   bool shown_ = false;     // and the front end shows it
+  int broken_input_ = -1;  // an input descriptor found hung up or invalid
 };
 #endif
 
@@ -368,9 +412,14 @@ void end_run_abruptly(std::string_view line) {
 int run(pc::Machine& machine, const OpenFrontEnd& open) {
 #ifndef __EMSCRIPTEN__
   if (machine.clock().advances_by_itself()) {
-    HostSignals signals;  // before the front end's threads and the program's
-    const std::unique_ptr<FrontEnd> front_end = open_or_say_why(open);
-    return front_end ? ThreadedRun(machine, *front_end, signals).serve() : 1;
+    try {
+      HostSignals signals;  // before the front end's threads and the program's
+      const std::unique_ptr<FrontEnd> front_end = open_or_say_why(open);
+      return front_end ? ThreadedRun(machine, *front_end, signals).serve() : 1;
+    } catch (const ResourceUnavailable& failure) {
+      std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, failure.what());
+      return 1;
+    }
   }
 #endif
   // In a page (a WebAssembly build) there is one thread, which the program shares with the page:

@@ -32,7 +32,10 @@ using OpenFrontEnd = std::function<std::unique_ptr<FrontEnd>(std::string& why)>;
 // the page's clock the program's waits for the retrace, and a short one about every 16 ms while
 // it paints, hand the thread back to the page.
 //
-// With no front end to be had, says why on standard error and gives 1.
+// With no front end to be had, or on a clock of its own no descriptor or thread that the run
+// needs (host/resource_unavailable.h), says why in one line on standard error and gives 1, before
+// the dialogue. Nothing it writes to a terminal waits for it (FrontEnd::output_fd); a terminal
+// found gone is the hang-up it is (pc/terminal_hangup.h).
 int run(pc::Machine& machine, const OpenFrontEnd& open);
 
 }  // namespace host

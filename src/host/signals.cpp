@@ -4,7 +4,10 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+
+#include "host/resource_unavailable.h"
 
 namespace host {
 namespace {
@@ -28,8 +31,14 @@ HostSignals::HostSignals() {
     sigaction(signal_number, nullptr, &inherited);
     if (inherited.sa_handler != SIG_IGN) sigaddset(&set, signal_number);
   }
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  sigset_t before;
+  pthread_sigmask(SIG_BLOCK, &set, &before);
   fd_ = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+  if (fd_ < 0) {
+    const int error = errno;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);  // the signals act as they did
+    throw ResourceUnavailable("cannot create the signal descriptor", error);
+  }
 }
 
 HostSignals::~HostSignals() {

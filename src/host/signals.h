@@ -8,6 +8,7 @@ namespace host {
 
 class HostSignals {
  public:
+  // Throws ResourceUnavailable when the system gives no signal descriptor.
   HostSignals();
   ~HostSignals();
   HostSignals(const HostSignals&) = delete;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "pc/terminal_hangup.h"
+
 namespace pc {
 namespace {
 
@@ -18,6 +20,16 @@ bool line_typed_ahead() {
   if ((modes.c_lflag & (ICANON | ECHO)) != (ICANON | ECHO)) return false;
   pollfd input{STDIN_FILENO, POLLIN, 0};
   return poll(&input, 1, 0) == 1 && (input.revents & POLLIN);
+}
+
+// The terminal of `fd` failed a read or a write because it went away: the process is told of
+// the hang-up. A read then waits for the end that follows, so the program reads no end of input
+// into a refusal; unless the hang-up is ignored, and then the input has ended.
+void on_terminal_gone(int fd, bool reading) {
+  if (!terminal_hung_up(fd)) return;
+  signal_hang_up();
+  if (!reading || !hang_up_ends_the_process()) return;
+  for (;;) pause();
 }
 
 }  // namespace
@@ -34,6 +46,7 @@ std::size_t HostConsole::read(char* buffer, std::size_t size) {
   do {
     n = ::read(STDIN_FILENO, buffer, size);
   } while (n < 0 && errno == EINTR);
+  if (echoed && n <= 0) on_terminal_gone(STDIN_FILENO, /*reading=*/true);
   if (show_again && n > 0) {
     write(1, buffer, static_cast<std::size_t>(n));
   } else if (echoed && n > 0) {
@@ -49,7 +62,10 @@ std::size_t HostConsole::write(int handle, const char* bytes, std::size_t size) 
   while (done < size) {
     const ssize_t n = ::write(fd, bytes + done, size - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n <= 0) {
+      if (n < 0 && errno == EIO) on_terminal_gone(fd, /*reading=*/false);
+      break;
+    }
     done += static_cast<std::size_t>(n);
   }
   if (done > 0 && isatty(fd) == 1) line_open_ = bytes[done - 1] != '\n';

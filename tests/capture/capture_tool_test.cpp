@@ -234,4 +234,20 @@ TEST(CaptureTool, HelpThatCannotBeWrittenFails) {
             "device\n");
 }
 
+// A thread's stack is as large as the stack's limit: at a terabyte no thread can be had, and the
+// tool says so instead of aborting.
+TEST(CaptureTool, NoThreadToBeHadIsSaidInOneLine) {
+  const std::string png = testing_capture::scratch_path("lamp.png");
+  const std::string err = testing_capture::scratch_path("err.txt");
+  const int status =
+      std::system(("ulimit -s 1073741824 && exec '" + std::string(LAVALAMP_CAPTURE_PATH) +
+                   "' --points 2 --bandwidth 8 --time 1 --png '" + png + "' 2>'" + err + "'")
+                      .c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+  EXPECT_EQ(testing_capture::file_bytes(err),
+            "lavalamp-capture: cannot start the signal watcher's thread: Resource temporarily "
+            "unavailable\n");
+  EXPECT_FALSE(testing_capture::file_exists(png));
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
@@ -95,7 +96,7 @@ std::vector<std::string> window_environment(const std::string& display) {
 TerminalChild::TerminalChild(const std::string& program, int columns, int rows,
                              std::vector<std::string> environment)
     : TerminalChild(program, columns, rows,
-                    Launch{Start::session_leader, -1, std::move(environment)}) {}
+                    Launch{Start::session_leader, -1, std::move(environment), {}}) {}
 
 TerminalChild::TerminalChild(const std::string& program, int columns, int rows,
                              const Launch& launch) {
@@ -138,10 +139,19 @@ TerminalChild::TerminalChild(const std::string& program, int columns, int rows,
       execve(job_shell.c_str(), argv, env.pointers.data());
       _exit(127);
     }
+    for (const ResourceLimit& limit : launch.limits) {
+      rlimit value{};
+      getrlimit(limit.resource, &value);
+      value.rlim_cur = limit.soft;
+      setrlimit(limit.resource, &value);
+    }
     setsid();
     // The terminal becomes the controlling terminal of the child's own session, or none does.
     if (launch.start == Start::session_leader) ioctl(slave_, TIOCSCTTY, 0);
     dup2(launch.input_fd >= 0 ? launch.input_fd : slave_, STDIN_FILENO);
+    // Under a limit the child counts only its own descriptors, none inherited from the test's
+    // runner.
+    if (!launch.limits.empty()) close_range(3, ~0U, 0);
     exec_child(program, env.pointers.data());
   }
   ::close(error_pipe[1]);
@@ -271,8 +281,33 @@ void TerminalChild::hang_up() {
   master_ = -1;
 }
 
+void TerminalChild::stall() {
+  stalled_ = true;
+  // A description of the terminal of its own, whose writes never wait; the child's stay as
+  // they are.
+  const int filler = ::open(ptsname(master_), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (filler < 0) throw std::runtime_error("cannot open the terminal to fill it");
+  // Full once the kernel has moved all it can to this side, whose line discipline holds 4095
+  // bytes unread, and still no byte goes in: nothing frees room after that.
+  const std::string block(4096, 'x');
+  const auto deadline = Clock::now() + Millis(10000);
+  for (;;) {
+    while (::write(filler, block.data(), block.size()) > 0) {
+    }
+    int unread = 0;
+    ioctl(master_, FIONREAD, &unread);
+    if ((unread >= 4095 && ::write(filler, "x", 1) < 0) || Clock::now() >= deadline) break;
+    std::this_thread::sleep_for(Millis(1));
+  }
+  ::close(filler);
+}
+
 std::optional<Ending> TerminalChild::wait_exit(Millis timeout) {
   const auto deadline = Clock::now() + timeout;
+  while (stalled_ && !ending_ && Clock::now() < deadline) {
+    ending_ = reap(pid_, false);
+    if (!ending_) std::this_thread::sleep_for(Millis(5));
+  }
   while (!ending_ && Clock::now() < deadline) {
     if (job_pid_ > 0) {
       // The job's end, as its shell saw it.

@@ -2,6 +2,7 @@
 // a pipe apart from the screen: what it draws, what it complains of, how it ends.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -43,10 +44,17 @@ enum class Start {
   no_controlling_terminal,
 };
 
+// A limit the child starts under (setrlimit): RLIMIT_NOFILE for `ulimit -n`, say.
+struct ResourceLimit {
+  int resource;
+  rlim_t soft;
+};
+
 struct Launch {
   Start start = Start::session_leader;
   int input_fd = -1;  // standard input; -1: the terminal
   std::vector<std::string> environment = terminal_environment();
+  std::vector<ResourceLimit> limits;
 };
 
 class TerminalChild {
@@ -69,7 +77,12 @@ class TerminalChild {
   void send_signal(int signal_number);
   // The terminal emulator goes away: its side of the pseudo-terminal is closed.
   void hang_up();
-  // Waits for the end, reading the terminal meanwhile; nullopt when it did not come in time.
+  // The terminal emulator stops reading: its side of the pseudo-terminal is not read from now
+  // on (until wait_exit), and the terminal's output is filled here, so that the child's next
+  // write finds no room. Typing XOFF (Ctrl-S) stops it otherwise, where flow control is on.
+  void stall();
+  // Waits for the end, reading the terminal meanwhile (once the end has come, after a stall);
+  // nullopt when it did not come in time.
   std::optional<Ending> wait_exit(Millis timeout);
 
   // A job only. Waits for the job to stop, reading the terminal meanwhile: the signal that
@@ -108,6 +121,7 @@ class TerminalChild {
   std::string screen_;
   std::string errors_;
   std::optional<Ending> ending_;
+  bool stalled_ = false;  // the terminal is not read until the child has ended
 };
 
 // What the child said on standard error and the end of what it showed, for a failure message.

@@ -24,7 +24,7 @@ constexpr Millis patience = 20s;
 constexpr std::string_view ctrl_z = "\x1a";
 
 Launch job(Start start, int input_fd = -1) {
-  return Launch{start, input_fd, terminal_environment()};
+  return Launch{start, input_fd, terminal_environment(), {}};
 }
 
 // What the terminal got from the last entry to the graphics screen on.

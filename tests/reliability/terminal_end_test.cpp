@@ -90,8 +90,9 @@ class WithoutAControllingTerminal : public testing::TestWithParam<const char*> {
 
 TEST_P(WithoutAControllingTerminal, AKeyTypedInTheTerminalThatShowsThePictureEndsTheRun) {
   Answers answers("1\n9\n");
-  TerminalChild child(lavalamp, 100, 40,
-                      Launch{Start::no_controlling_terminal, answers.fd(), terminal_environment()});
+  TerminalChild child(
+      lavalamp, 100, 40,
+      Launch{Start::no_controlling_terminal, answers.fd(), terminal_environment(), {}});
   ASSERT_TRUE(child.wait_for(enter_alternate_screen, patience)) << transcript(child);
   child.pump(1000ms);
   child.type(GetParam());
@@ -168,7 +169,8 @@ TEST_P(ShellPrompt, StartsOnALineOfItsOwnWithoutAnEmptyLineBefore) {
   Answers answers(std::string(c.points) + "\n9\n");
   TerminalChild child(
       lavalamp, 100, 40,
-      Launch{Start::session_leader, c.answers_piped ? answers.fd() : -1, terminal_environment()});
+      Launch{
+          Start::session_leader, c.answers_piped ? answers.fd() : -1, terminal_environment(), {}});
   if (c.typed_at_first_prompt) {
     ASSERT_TRUE(child.wait_for("How many points? ", patience)) << transcript(child);
     child.type(c.typed_at_first_prompt);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "child_process.h"
 #include "drawn_cells.h"
@@ -195,11 +196,15 @@ INSTANTIATE_TEST_SUITE_P(Reliability, ResizedDuringTheAnimation,
 
 // --- an output that goes away ---
 
-class HungUp : public testing::TestWithParam<Phase> {};
+// Closed as a window or a pane is closed. A session leader is told by the kernel with SIGHUP; a
+// process without a controlling terminal (started by setsid, as launchers do) is told nothing,
+// and finds its reads and writes failing at once: the same end, and no spinning on them.
+class HungUp : public testing::TestWithParam<std::tuple<Start, Phase>> {};
 
-TEST_P(HungUp, EndsWithoutACrashOrAHang) {
-  TerminalChild child(lavalamp, 100, 40);
-  if (GetParam() == Phase::dialogue) {
+TEST_P(HungUp, EndsAsAHangUpDoesWithinAFrame) {
+  const auto [start, phase] = GetParam();
+  TerminalChild child(lavalamp, 100, 40, Launch{start, -1, terminal_environment(), {}});
+  if (phase == Phase::dialogue) {
     ASSERT_TRUE(child.wait_for("How many points? ", patience)) << transcript(child);
   } else {
     start_picture(child, "1");
@@ -208,16 +213,131 @@ TEST_P(HungUp, EndsWithoutACrashOrAHang) {
   child.hang_up();
   const auto ending = child.wait_exit(patience);
   ASSERT_TRUE(ending) << "no end after the hang-up" << transcript(child);
-  // The kernel sends SIGHUP to the session's leader when its terminal goes away.
   EXPECT_TRUE(ending->exited && ending->status == 128 + SIGHUP)
       << describe(*ending) << transcript(child);
 }
 
-INSTANTIATE_TEST_SUITE_P(Reliability, HungUp, testing::Values(Phase::dialogue, Phase::animation),
+INSTANTIATE_TEST_SUITE_P(Reliability, HungUp,
+                         testing::Combine(testing::Values(Start::session_leader,
+                                                          Start::no_controlling_terminal),
+                                          testing::Values(Phase::dialogue, Phase::animation)),
                          [](const auto& info) {
-                           return std::string(info.param == Phase::dialogue ? "InTheDialogue"
-                                                                            : "InTheAnimation");
+                           return std::string(std::get<0>(info.param) == Start::session_leader
+                                                  ? "Controlling"
+                                                  : "WithoutAControllingTerminal") +
+                                  (std::get<1>(info.param) == Phase::dialogue ? "InTheDialogue"
+                                                                              : "InTheAnimation");
                          });
+
+// --- a terminal that stops reading ---
+
+// A stalled or frozen terminal emulator, or one stopped by XOFF: a signal is served all the
+// same, the terminal given back as far as it takes it, and the status tells the signal.
+class StalledTerminal : public testing::TestWithParam<std::tuple<int, Phase>> {};
+
+TEST_P(StalledTerminal, StillServesTheSignal) {
+  const auto [signal_number, phase] = GetParam();
+  TerminalChild child(lavalamp, 100, 40);
+  switch (phase) {
+    case Phase::dialogue:
+      // Flow control holds the terminal's output while the dialogue waits for an answer: the
+      // shell's line the end would write cannot go.
+      ASSERT_TRUE(child.wait_for("How many points? ", patience)) << transcript(child);
+      child.type("\x13");  // XOFF, Ctrl-S
+      break;
+    case Phase::painting:
+      start_picture(child, "200");
+      child.stall();
+      break;
+    case Phase::animation:
+      start_picture(child, "1");
+      child.pump(1500ms);
+      child.stall();
+      break;
+  }
+  child.send_signal(signal_number);
+  const auto ending = child.wait_exit(patience);
+  ASSERT_TRUE(ending) << "no end after the signal" << transcript(child);
+  EXPECT_TRUE(ending->exited && ending->status == 128 + signal_number)
+      << describe(*ending) << transcript(child);
+  EXPECT_EQ(child.errors(), "");
+  // What the terminal had not taken of the picture was dropped, so the screen was given back
+  // even so; after XOFF only the shell's line end is left unwritten.
+  if (phase == Phase::dialogue) {
+    EXPECT_TRUE(modes_equal(child.modes(), child.modes_at_start()));
+  } else {
+    expect_terminal_given_back(child);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reliability, StalledTerminal,
+                         testing::Combine(testing::Values(SIGINT, SIGTERM, SIGHUP),
+                                          testing::Values(Phase::dialogue, Phase::painting,
+                                                          Phase::animation)),
+                         signal_case_name);
+
+// --- no resources to be had ---
+
+// Not in the AddressSanitizer build, which checks with UndefinedBehaviorSanitizer too: its check
+// of every virtual call looks at memory through a pipe, which cannot be had here, and it then
+// reports each such call as one on an invalid object.
+#ifndef __SANITIZE_ADDRESS__
+// With `ulimit -n` ever higher, each descriptor the run needs is the first one missing in turn:
+// each is said in one line, with a non-zero status, before the dialogue, the terminal as found.
+TEST(ScarceDescriptors, EachMissingOneIsSaidInOneLine) {
+  const std::vector<std::string> expected = {
+      "lavalamp: cannot open the terminal for drawing: Too many open files\n",
+      "lavalamp: cannot create the mode switch's event descriptor: Too many open files\n",
+      "lavalamp: cannot create the program's end descriptor: Too many open files\n"};
+  std::vector<std::string> said;
+  bool ran = false;
+  // From the fewest the dynamic loader can start the program with.
+  for (rlim_t limit = 4; limit < 32 && !ran; ++limit) {
+    SCOPED_TRACE("ulimit -n " + std::to_string(limit));
+    TerminalChild child(
+        lavalamp, 100, 40,
+        Launch{Start::session_leader, -1, terminal_environment(), {{RLIMIT_NOFILE, limit}}});
+    if (child.wait_for("How many points? ", patience)) {
+      ran = true;
+      child.type("1\n9\n");
+      ASSERT_TRUE(child.wait_for(enter_alternate_screen, patience)) << transcript(child);
+      child.type("q");
+    }
+    const auto ending = child.wait_exit(patience);
+    ASSERT_TRUE(ending) << "no end" << transcript(child);
+    if (ran) {
+      EXPECT_TRUE(ending->exited && ending->status == 0) << describe(*ending) << transcript(child);
+      break;
+    }
+    EXPECT_TRUE(ending->exited && ending->status == 1) << describe(*ending) << transcript(child);
+    EXPECT_EQ(std::count(child.errors().begin(), child.errors().end(), '\n'), 1)
+        << transcript(child);
+    said.push_back(child.errors());
+    EXPECT_EQ(child.screen(), "") << transcript(child);
+    EXPECT_TRUE(modes_equal(child.modes(), child.modes_at_start()));
+  }
+  EXPECT_TRUE(ran) << "the run never started";
+  EXPECT_EQ(said, expected);
+}
+#endif
+
+// A thread stack as large as the stack's limit cannot be had when that limit is a terabyte. Not
+// under ThreadSanitizer, whose fixed memory layout the stack's limit moves the mappings into: a
+// program built with it does not start under that limit at all.
+#ifndef __SANITIZE_THREAD__
+TEST(ScarceResources, NoThreadForTheProgramIsSaidInOneLine) {
+  TerminalChild child(
+      lavalamp, 100, 40,
+      Launch{Start::session_leader, -1, terminal_environment(), {{RLIMIT_STACK, rlim_t{1} << 40}}});
+  const auto ending = child.wait_exit(patience);
+  ASSERT_TRUE(ending) << "no end" << transcript(child);
+  EXPECT_TRUE(ending->exited && ending->status == 1) << describe(*ending) << transcript(child);
+  EXPECT_EQ(child.errors(),
+            "lavalamp: cannot start the program's thread: Resource temporarily unavailable\n");
+  EXPECT_EQ(child.screen(), "") << transcript(child);
+  EXPECT_TRUE(modes_equal(child.modes(), child.modes_at_start()));
+}
+#endif
 
 TEST(OutputThatIsNoTerminal, APipeClosedEarlyOrAClosedOutputIsRefusedInOneLine) {
   for (const bool closed_output : {false, true}) {

@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Reliability, XServerEnds,
 class WindowAndTerminal : public WindowFault, public testing::Test {
  protected:
   Launch launch(Start start, int input_fd = -1) const {
-    return Launch{start, input_fd, window_environment(x_.display())};
+    return Launch{start, input_fd, window_environment(x_.display()), {}};
   }
 };
 

@@ -16,6 +16,7 @@
 #include "host/capture/progress_line.h"
 #include "host/capture/run_progress.h"
 #include "host/capture/signal_ending.h"
+#include "host/resource_unavailable.h"
 #include "image/descriptor_writer.h"
 #include "image/gif_writer.h"
 #include "image/output_file.h"
@@ -159,13 +160,19 @@ int main(int argc, char** argv) {
   Output png{options.png_path, {}};
   Output gif{options.gif_path, {}};
   const std::array<Output*, 2> outputs{&png, &gif};
-  host::SignalEnding ending([&] {
-    for (const Output* output : outputs) {
-      if (output->file) output->file->remove_temporary();
-    }
-    if (on_terminal) std::fputs("\r\033[K", stderr);  // a progress line, if one stands
-  });
-  if (!ending.hold(
+  std::optional<host::SignalEnding> ending;
+  try {
+    ending.emplace([&] {
+      for (const Output* output : outputs) {
+        if (output->file) output->file->remove_temporary();
+      }
+      if (on_terminal) std::fputs("\r\033[K", stderr);  // a progress line, if one stands
+    });
+  } catch (const host::ResourceUnavailable& failure) {
+    std::fprintf(stderr, "lavalamp-capture: %s\n", failure.what());
+    return exit_failed;
+  }
+  if (!ending->hold(
           [&] { return png.prepare(standard.output_open) && gif.prepare(standard.output_open); })) {
     return exit_failed;
   }
@@ -213,7 +220,7 @@ int main(int argc, char** argv) {
   // The pictures replace their files together, and only once both are whole: a run that fails
   // leaves every file as it was (what went to a FIFO or standard output has gone, though).
   if (!written) return exit_failed;
-  const bool committed = ending.hold([&] {
+  const bool committed = ending->hold([&] {
     bool ok = true;
     for (Output* output : outputs) ok = output->commit() && ok;
     return ok;

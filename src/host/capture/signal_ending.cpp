@@ -7,13 +7,21 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <system_error>
 #include <utility>
+
+#include "host/resource_unavailable.h"
 
 namespace host {
 
 SignalEnding::SignalEnding(std::function<void()> clean_up)
     : wake_fd_(::eventfd(0, EFD_CLOEXEC)), clean_up_(std::move(clean_up)) {
-  watcher_ = std::thread([this] { watch(); });
+  try {
+    watcher_ = std::thread([this] { watch(); });
+  } catch (const std::system_error& failure) {
+    if (wake_fd_ >= 0) ::close(wake_fd_);
+    throw ResourceUnavailable("cannot start the signal watcher's thread", failure.code().value());
+  }
 }
 
 SignalEnding::~SignalEnding() {

@@ -17,7 +17,8 @@ namespace host {
 
 class SignalEnding {
  public:
-  // Before any other thread starts, so that every thread blocks the signals.
+  // Before any other thread starts, so that every thread blocks the signals. Throws
+  // ResourceUnavailable when the signal descriptor or the thread cannot be had.
   explicit SignalEnding(std::function<void()> clean_up);
   ~SignalEnding();
   SignalEnding(const SignalEnding&) = delete;

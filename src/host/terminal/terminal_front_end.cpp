@@ -32,7 +32,7 @@ TerminalFrontEnd::TerminalFrontEnd()
       renderer_(colour_depth_from_environment(), cell_glyphs_for_locale()) {}
 
 TerminalFrontEnd::~TerminalFrontEnd() {
-  session_.leave_graphics(false);
+  session_.leave_graphics(false, true);
   keys_.give_back();
 }
 
@@ -45,8 +45,10 @@ bool TerminalFrontEnd::enter_graphics() {
 }
 
 void TerminalFrontEnd::leave_graphics(Handover why) {
-  // Text mode 3: the terminal as it was, cleared, as the BIOS clears the text screen.
-  session_.leave_graphics(why == Handover::text_mode);
+  // Text mode 3: the terminal as it was, cleared, as the BIOS clears the text screen, after the
+  // last picture. At a stop or an end, the picture the terminal is behind with would only hold
+  // up what gives it back, and is given up.
+  session_.leave_graphics(why == Handover::text_mode, why != Handover::text_mode);
   keys_.give_back();
 }
 
@@ -58,6 +60,10 @@ void TerminalFrontEnd::show_title(std::string_view progress) {
 }
 
 void TerminalFrontEnd::present(const pc::Frame& frame) {
+  // A terminal still behind with the last picture is not given another: it gets the newest one
+  // once it has caught up. So what waits for it stays within about one picture.
+  session_.flush();
+  if (session_.behind()) return;
   int columns = 80, rows = 24;
   CellShape shape;
   session_.size(columns, rows, shape);

@@ -16,7 +16,8 @@ class TerminalFrontEnd final : public FrontEnd {
  public:
   // On the terminal of standard output, keys from the terminal they are typed into
   // (TerminalKeys); nullptr, with the reason in `why`, when standard output is none or a
-  // terminal that cannot show the picture (TERM unset or dumb, no colours per terminfo).
+  // terminal that cannot show the picture (TERM unset or dumb, no colours per terminfo). Throws
+  // ResourceUnavailable when the system has no descriptor left for the terminal.
   static std::unique_ptr<TerminalFrontEnd> open(std::string& why);
   ~TerminalFrontEnd() override;
 
@@ -25,6 +26,8 @@ class TerminalFrontEnd final : public FrontEnd {
   void present(const pc::Frame& frame) override;
   pc::Nanos next_frame_due(pc::Nanos now) override;
   int input_fd() const override { return keys_.fd(); }
+  int output_fd() const override { return session_.behind() ? session_.output_fd() : -1; }
+  void flush_output() override { session_.flush(); }
   void take_keys(const KeySink& keys) override { keys_.read(keys); }
   void show_title(std::string_view progress) override;
   std::string fault() const override { return {}; }

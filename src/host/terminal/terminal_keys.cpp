@@ -4,8 +4,12 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "host/end_of_run.h"
+#include "host/resource_unavailable.h"
 #include "host/terminal/key_decoder.h"
+#include "pc/terminal_hangup.h"
 
 namespace host {
 namespace {
@@ -24,6 +28,8 @@ TerminalKeys::TerminalKeys() {
     fd_ = STDIN_FILENO;
   } else if ((fd_ = open_terminal("/dev/tty")) >= 0) {
     opened_ = true;
+  } else if (errno == EMFILE || errno == ENFILE || errno == ENOMEM) {
+    throw ResourceUnavailable("cannot open the terminal for keys", errno);
   } else if (const char* name = isatty(STDOUT_FILENO) ? ttyname(STDOUT_FILENO) : nullptr) {
     fd_ = open_terminal(name);
     opened_ = fd_ >= 0;
@@ -75,14 +81,29 @@ void TerminalKeys::give_back() {
 }
 
 void TerminalKeys::read(const KeySink& keys) {
-  if (!taken()) return;
+  if (!taken() || hung_up_) return;
   pollfd ready{fd_, POLLIN, 0};
-  if (poll(&ready, 1, 0) <= 0 || !(ready.revents & POLLIN)) return;
-  char bytes[256];
-  const ssize_t n = ::read(fd_, bytes, sizeof bytes);
-  if (n <= 0) return;
-  for (const pc::Keystroke key : decode_terminal_keys(bytes, static_cast<std::size_t>(n)))
-    keys(key);
+  if (poll(&ready, 1, 0) <= 0) return;
+  // A terminal that went away polls as hung up, and readable for good, though it gives nothing.
+  bool gone = (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  if (ready.revents & POLLIN) {
+    char bytes[256];
+    const ssize_t n = ::read(fd_, bytes, sizeof bytes);
+    if (n > 0) {
+      for (const pc::Keystroke key : decode_terminal_keys(bytes, static_cast<std::size_t>(n)))
+        keys(key);
+    } else if (n < 0 && errno == EIO) {
+      gone = gone || pc::terminal_hung_up(fd_);
+    }
+  }
+  if (gone) hang_up();
+}
+
+// The terminal went away: no key comes from it any more, and the process is told of the hang-up,
+// which ends the run. Its descriptor is never waited on again, since it stays ready for good.
+void TerminalKeys::hang_up() {
+  hung_up_ = true;
+  pc::signal_hang_up();
 }
 
 void TerminalKeys::give_back_at_end() {

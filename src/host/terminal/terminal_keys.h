@@ -16,13 +16,14 @@ class TerminalKeys {
   // The terminal keys are typed into: standard input when it is one; else the controlling
   // terminal; else, for a process without one (started by setsid, its input a file), the
   // terminal standard output shows. With none of them there are no keys and nothing changes.
+  // Throws ResourceUnavailable when one is there but the system has no descriptor left for it.
   TerminalKeys();
   ~TerminalKeys();  // gives the terminal back
   TerminalKeys(const TerminalKeys&) = delete;
   TerminalKeys& operator=(const TerminalKeys&) = delete;
 
-  // Where keys are read; -1 for none.
-  int fd() const { return fd_; }
+  // Where keys are read; -1 for none, and once the terminal has gone away (hung up).
+  int fd() const { return hung_up_ ? -1 : fd_; }
   bool taken() const { return saved_modes_.has_value(); }
 
   // Keys one at a time and unechoed from now on; `raw_output` also lets output through
@@ -32,7 +33,8 @@ class TerminalKeys {
   bool take(bool raw_output);
   // The modes as they were before take.
   void give_back();
-  // Passes on every key that waits, without blocking.
+  // Passes on every key that waits, without blocking. A terminal found gone is a hang-up
+  // (pc/terminal_hangup.h).
   void read(const KeySink& keys);
 
  private:
@@ -42,10 +44,12 @@ class TerminalKeys {
   static void give_back_at_end();
 
   bool in_background() const;
+  void hang_up();
 
   int fd_ = -1;
   bool opened_ = false;       // opened here, closed with this
   bool controlling_ = false;  // the controlling terminal: job control and its signal keys apply
+  bool hung_up_ = false;      // the terminal went away
   std::optional<termios> saved_modes_;
 };
 

@@ -1,6 +1,10 @@
 // The terminal's screen as the graphics screen: the alternate screen, no cursor, no wrap, the
 // window's title saying how the run goes; and all of it given back afterwards, whichever way the
 // run ends. The keys and the terminal's modes are TerminalKeys' business.
+//
+// Nothing written here ever waits for the terminal: what it cannot take at once waits here, and
+// goes on whenever the terminal has room (output_fd, flush). A terminal that stops reading (a
+// stalled emulator, one frozen, flow control) so never holds up the run and its signals.
 #pragma once
 
 #include <string>
@@ -12,7 +16,9 @@ namespace host {
 
 class TerminalSession {
  public:
-  // Draws on the terminal of output_fd, through a description of that terminal of its own.
+  // Draws on the terminal of output_fd, through a description of that terminal of its own, whose
+  // writes never wait; throws ResourceUnavailable (host/resource_unavailable.h) when the system
+  // has no descriptor left for it.
   explicit TerminalSession(int output_fd);
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
@@ -20,8 +26,10 @@ class TerminalSession {
 
   void enter_graphics();
   // Back to the shell's screen: colours, cursor, wrap, the normal screen, the title it had.
-  // `clear_screen` then clears it as a switch to text mode clears the PC's screen.
-  void leave_graphics(bool clear_screen);
+  // `clear_screen` then clears it as a switch to text mode clears the PC's screen. `at_once`
+  // (a stop, an end) gives up the picture the terminal is behind with, so that the screen is
+  // given back even by a terminal that stopped reading; else all of it goes first.
+  void leave_graphics(bool clear_screen, bool at_once);
 
   // The title of the terminal's window while the graphics screen is shown, and again whenever
   // it is shown anew; the terminal's own title comes back when it is left.
@@ -30,17 +38,26 @@ class TerminalSession {
   // The terminal's size in cells, and the shape of a cell from the window's size in pixels when
   // the terminal reports it (1:2 when it does not).
   bool size(int& columns, int& rows, CellShape& shape) const;
-  // False when the terminal can no longer be written.
-  bool write(std::string_view bytes) const;
+  // Writes what the terminal takes at once, and keeps the rest for flush. False when the
+  // terminal can no longer be written: it went away (a hang-up, pc/terminal_hangup.h), or failed.
+  bool write(std::string_view bytes);
   int output_fd() const { return output_fd_; }
 
+  // Whether bytes wait for the terminal to take them.
+  bool behind() const { return sent_ < waiting_.size(); }
+  // Passes on as much of what waits as the terminal takes at once.
+  void flush();
+
  private:
-  void write_title() const;
+  void write_title();
 
   int output_fd_;
   bool owned_fd_ = false;  // opened here, without waiting on writes
   bool in_graphics_ = false;
+  bool gone_ = false;  // the terminal cannot be written any more
   std::string title_;
+  std::string waiting_;  // bytes from sent_ on wait for the terminal
+  std::size_t sent_ = 0;
 };
 
 }  // namespace host
