@@ -54,23 +54,30 @@ void SaverFrontEnd::present(const pc::Frame& frame) {
   window_.flush();
 }
 
+// Steps since the first one seen, over the host's time since: one step more or less is a
+// wide error over one second, and the rate since the rotation began settles on the lamp's own.
 void SaverFrontEnd::count_steps(const pc::Frame& frame) {
   if (frame.number < 0) return;  // the painting: no rotation yet
   const std::int64_t step = frame.number / sim::retraces_per_step;
   const Clock::time_point now = Clock::now();
-  if (rate_first_step_ < 0) {
+  if (step == rate_last_step_) return;
+  const bool first_start = rate_last_step_ < 0;
+  rate_last_step_ = step;
+  if (first_start) return;  // the step seen first may have begun a while ago
+  // From here every figure is taken at the start of a step.
+  if (rate_first_step_ < 0 || step < rate_first_step_) {
     rate_first_step_ = step;
     rate_since_ = now;
+    rate_shown_ = now;
     return;
   }
+  if (now - rate_shown_ < std::chrono::seconds(1)) return;
+  rate_shown_ = now;
   const double seconds = std::chrono::duration<double>(now - rate_since_).count();
-  if (seconds < 1.0) return;
   char text[48];
   const int length = std::snprintf(text, sizeof text, "%.2f steps/s",
                                    static_cast<double>(step - rate_first_step_) / seconds);
   rate_text_.assign(text, static_cast<std::size_t>(length));
-  rate_first_step_ = step;
-  rate_since_ = now;
   shown_.reset();  // drawn again with the new figure
 }
 

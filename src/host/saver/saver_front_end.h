@@ -49,9 +49,11 @@ class SaverFrontEnd final : public FrontEnd {
   bool key_given_ = false;
   std::optional<Shown> shown_;
 
-  // The rotation's rate, measured over about a second of the host's time.
+  // The rotation's rate since the first step seen, shown anew every second.
   Clock::time_point rate_since_;
+  Clock::time_point rate_shown_;
   std::int64_t rate_first_step_ = -1;
+  std::int64_t rate_last_step_ = -1;
   std::string rate_text_;
 };
 
