@@ -6,12 +6,15 @@
 #   and the root window as it was before;
 # - --root with XSCREENSAVER_WINDOW naming another client's window, as xscreensaver runs it: the
 #   picture in that window, fitted again when the window is resized; SIGTERM ends it and the
-#   window shows its own background again.
+#   window shows its own background again;
+# - -cycle 1: a new lamp, seeded from the clock a second or more on, follows the first;
+# - no window named: a window of its own shows the lamp; its close button ends it, status 0.
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib/virtual_display.sh"
 saver=$1
 capture=$2
 foreign_window=$3
+send_wm_delete=${4:-}
 check="/usr/bin/python3 $(dirname "$0")/saver_shot_check.py"
 for tool in Xvfb xdotool import; do
   command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
@@ -43,11 +46,20 @@ fail() {
 
 screenshot() { import -window root -depth 8 "ppm:$work/$1.ppm"; }
 
-# Runs the picture check until it passes (the field may still be being painted), at most 15 s.
+# Runs the picture check until it passes (the field may still be being painted), at most 15 s,
+# against lavalamp-capture's picture of the lamp, or of any of the lamps named after the window.
 expect_picture() {
   local x=$1 y=$2 w=$3 h=$4 tries=30
-  until screenshot shot && $check picture "$work/shot.ppm" "$work/capture.png" "$x" "$y" "$w" "$h" \
-      >"$work/check.txt"; do
+  shift 4
+  local captures=("${@:-capture}")
+  shows_one() {
+    local c
+    for c in "${captures[@]}"; do
+      $check picture "$work/shot.ppm" "$work/$c.png" "$x" "$y" "$w" "$h" >"$work/check.txt" && return 0
+    done
+    return 1
+  }
+  until screenshot shot && shows_one; do
     tries=$((tries - 1))
     [ "$tries" -gt 0 ] || { cat "$work/check.txt"; fail "the window does not show the lamp"; }
     sleep 0.5
@@ -124,4 +136,34 @@ expect_sigterm_ends
 screenshot after
 $check colour "$work/after.ppm" 100 50 800 740 0x2040c0 || fail "the window's background is not back"
 [ ! -s "$work/err" ] || fail "it wrote to standard error"
+exec 8>&-
+wait "$window_pid" || true
+window_pid=""
+
+case_name="cycle"
+for later in 1 2 3; do
+  "$capture" --points "$points" --bandwidth "$bandwidth" --time $((time + later)) --steps 0 \
+    --png "$work/later$later.png" >/dev/null
+done
+"$saver" -root -points "$points" -bandwidth "$bandwidth" -time "$time" -cycle 1 2>"$work/err" &
+saver_pid=$!
+expect_picture 0 0 1280 800 later1 later2 later3
+expect_sigterm_ends
+
+case_name="own window"
+if [ -n "$send_wm_delete" ]; then
+  "$saver" -points "$points" -bandwidth "$bandwidth" -time "$time" 2>"$work/err" &
+  saver_pid=$!
+  own_window() { xdotool search --onlyvisible --classname '^lavalamp-saver$'; }
+  for _ in $(seq 200); do own_window >/dev/null && break; sleep 0.05; done
+  own=$(own_window | head -1) || fail "no window of its own"
+  eval "$(xdotool getwindowgeometry --shell "$own")"
+  expect_picture "$X" "$Y" "$WIDTH" "$HEIGHT"
+  "$send_wm_delete" "$own"
+  status=0
+  wait "$saver_pid" || status=$?
+  saver_pid=""
+  [ "$status" -eq 0 ] || fail "exit status $status after the close button, not 0"
+  if own_window >/dev/null; then fail "its window is still there"; fi
+fi
 echo "PASS"
