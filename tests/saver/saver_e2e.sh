@@ -132,6 +132,17 @@ expect_picture 100 50 640 400
 xdotool windowsize "$window" 800 740
 expect_picture 100 50 800 740
 expect_moving 100 50 800 740
+# Wholly covered by another window it draws nothing; uncovered, the server has kept nothing of
+# it (Xvfb keeps no backing store) and the picture is drawn again.
+mkfifo "$work/cover.in"
+"$foreign_window" 800 740 100 50 0x000000 <"$work/cover.in" >"$work/cover.id" &
+cover_pid=$!
+exec 9>"$work/cover.in"
+for _ in $(seq 100); do [ -s "$work/cover.id" ] && break; sleep 0.05; done
+[ -s "$work/cover.id" ] || fail "no window to cover it with"
+exec 9>&-
+wait "$cover_pid" || true
+expect_picture 100 50 800 740
 expect_sigterm_ends
 screenshot after
 $check colour "$work/after.ppm" 100 50 800 740 0x2040c0 || fail "the window's background is not back"
@@ -139,6 +150,16 @@ $check colour "$work/after.ppm" 100 50 800 740 0x2040c0 || fail "the window's ba
 exec 8>&-
 wait "$window_pid" || true
 window_pid=""
+
+case_name="several monitors"
+kill "$xvfb_pid" && wait "$xvfb_pid" 2>/dev/null || true
+start_virtual_display 5760x1080 "$work/xvfb.log" || fail "Xvfb did not start"
+"$saver" -root -points "$points" -bandwidth "$bandwidth" -time "$time" 2>"$work/err" &
+saver_pid=$!
+expect_picture 0 0 5760 1080
+expect_sigterm_ends
+kill "$xvfb_pid" && wait "$xvfb_pid" 2>/dev/null || true
+start_virtual_display 1280x800 "$work/xvfb.log" || fail "Xvfb did not start"
 
 case_name="cycle"
 for later in 1 2 3; do

@@ -25,7 +25,7 @@ bool SaverFrontEnd::enter_graphics() {
 
 void SaverFrontEnd::leave_graphics(Handover why) {
   switch (why) {
-    case Handover::text_mode:  // the lamp ended: a blank screen until the next
+    case Handover::text_mode:  // the lamp ended: the window as found until the next
       window_.clear();
       window_.flush();
       shown_.reset();

@@ -158,7 +158,8 @@ void SaverWindow::draw(const pc::Frame& frame) {
 }
 
 void SaverWindow::clear() {
-  picture_->clear(size_);
+  XClearWindow(display_, window_);
+  picture_->forget_bars();
 }
 
 void SaverWindow::label(std::string_view text) {

@@ -43,6 +43,8 @@ class SaverWindow {
   bool closed() const { return closed_; }
 
   void draw(const pc::Frame& frame);
+  // Between two lamps: the window as it was found, its own background (black for xscreensaver's
+  // window and for its own), so that an end at any moment leaves it so.
   void clear();
   void label(std::string_view text);
   void set_title(std::string_view progress);

@@ -178,12 +178,6 @@ void XPicture::draw(const pc::Frame& frame, PixelSize output, bool whole) {
   }
 }
 
-void XPicture::clear(PixelSize output) {
-  XSetForeground(display_, gc_, pixel_of(0));
-  XFillRectangle(display_, window_, gc_, 0, 0, output.width, output.height);
-  bar_pixel_.reset();
-}
-
 void XPicture::label(const char* text, int length) {
   XSetForeground(display_, gc_, pixel_of(0xFFFFFF));
   XSetBackground(display_, gc_, pixel_of(0));

@@ -32,8 +32,8 @@ class XPicture {
   // Draws the frame letterboxed in a window of size `output`: the bars too when `whole` (after
   // an exposure or a resize) or when their colour changed, else the picture alone.
   void draw(const pc::Frame& frame, PixelSize output, bool whole);
-  // The whole window in black, as the BIOS clears the screen for text mode.
-  void clear(PixelSize output);
+  // The window shows its own background again: the bars are filled anew at the next draw.
+  void forget_bars() { bar_pixel_.reset(); }
   // A line of text in the picture's top left corner (the rotation's rate).
   void label(const char* text, int length);
 
