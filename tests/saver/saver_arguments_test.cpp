@@ -64,6 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                  0},
         Accepted{
             "saver_window_lower_case", {}, "0x2a0000b", dp, db, Target::window_id, 0x2A0000B, 0},
+        Accepted{"empty_saver_window_is_unset", {"-root"}, "", dp, db, Target::root, 0, 0},
         Accepted{"saver_window_decimal", {}, "44040203", dp, db, Target::window_id, 44040203, 0},
         // The settings app's preview: --root --window-id 0xHEX.
         Accepted{"preview",

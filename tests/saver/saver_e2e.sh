@@ -8,7 +8,8 @@
 #   picture in that window, fitted again when the window is resized; SIGTERM ends it and the
 #   window shows its own background again;
 # - -cycle 1: a new lamp, seeded from the clock a second or more on, follows the first;
-# - no window named: a window of its own shows the lamp; its close button ends it, status 0.
+# - no window named: a window of its own shows the lamp; its close button ends it, status 0;
+# - the window it draws on destroyed under it: one line, status 1.
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib/virtual_display.sh"
 saver=$1
@@ -187,4 +188,24 @@ if [ -n "$send_wm_delete" ]; then
   [ "$status" -eq 0 ] || fail "exit status $status after the close button, not 0"
   if own_window >/dev/null; then fail "its window is still there"; fi
 fi
+
+case_name="window destroyed"
+rm -f "$work/window.id"
+"$foreign_window" 640 400 100 50 0x2040c0 <"$work/window.in" >"$work/window.id" &
+window_pid=$!
+exec 8>"$work/window.in"
+for _ in $(seq 100); do [ -s "$work/window.id" ] && break; sleep 0.05; done
+window=$(cat "$work/window.id")
+XSCREENSAVER_WINDOW=$window "$saver" --time "$time" --root 8>&- 2>"$work/err" &
+saver_pid=$!
+expect_picture 100 50 640 400
+exec 8>&-  # the window's client ends, and its window with it
+wait "$window_pid" || true
+window_pid=""
+status=0
+wait "$saver_pid" || status=$?
+saver_pid=""
+[ "$status" -eq 1 ] || fail "exit status $status, not 1"
+[ "$(cat "$work/err")" = "lavalamp-saver: the window $window was destroyed; the run ends here" ] ||
+  fail "not the one line"
 echo "PASS"

@@ -154,7 +154,7 @@ SaverArguments parse_saver_arguments(int argc, const char* const* argv, const ch
     }
     options.target = SaverOptions::Target::window_id;
     options.window = *id;
-  } else if (saver_window) {
+  } else if (saver_window && *saver_window) {
     const auto id = parse_window_id(saver_window);
     if (!id) {
       return refused("XSCREENSAVER_WINDOW must be a window's id, in decimal or as 0xHEX, not '" +

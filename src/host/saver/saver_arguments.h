@@ -39,7 +39,7 @@ struct SaverArguments {
   std::string refusal;   // for refused: one line, no line break
 };
 
-// `saver_window`: XSCREENSAVER_WINDOW's value, or null when it is unset.
+// `saver_window`: XSCREENSAVER_WINDOW's value, or null when it is unset (empty counts as unset).
 SaverArguments parse_saver_arguments(int argc, const char* const* argv, const char* saver_window);
 
 // An X window id as hacks are given one: decimal, or hexadecimal after 0x; none for 0 or a value
