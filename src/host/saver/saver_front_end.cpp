@@ -85,12 +85,16 @@ pc::Nanos SaverFrontEnd::next_frame_due(pc::Nanos now) {
   return now + (window_.shown() ? pc::crt::frame_period_ns() : hidden_look_ns);
 }
 
-void SaverFrontEnd::take_keys(const KeySink& keys) {
+void SaverFrontEnd::take_events(FrontEndEvents& events) {
   window_.take_events();
+  if (!window_.fault().empty()) {
+    events.fault(window_.fault());
+    return;
+  }
   if (key_given_) return;
   const bool cycle_over = cycle_ > 0 && Clock::now() - lamp_began_ >= std::chrono::seconds(cycle_);
   if (window_.closed() || cycle_over) {
-    keys(space_bar);
+    events.key(space_bar);
     key_given_ = true;
   }
 }

@@ -24,10 +24,8 @@ class SaverFrontEnd final : public FrontEnd {
   void leave_graphics(Handover why) override;
   void present(const pc::Frame& frame) override;
   pc::Nanos next_frame_due(pc::Nanos now) override;
-  int input_fd() const override { return -1; }
-  void take_keys(const KeySink& keys) override;
+  void take_events(FrontEndEvents& events) override;
   void show_title(std::string_view progress) override { window_.set_title(progress); }
-  std::string fault() const override { return window_.fault(); }
 
  private:
   using Clock = std::chrono::steady_clock;

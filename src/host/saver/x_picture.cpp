@@ -7,14 +7,12 @@
 #include <cstdlib>
 
 #include "host/saver/x_errors.h"
-#include "pc/dac_colour.h"
 
 namespace host {
 namespace {
 
-std::uint32_t rgb_of(pc::Rgb6 c) {
-  return std::uint32_t{pc::widen_6_to_8(c.red)} << 16 |
-         std::uint32_t{pc::widen_6_to_8(c.green)} << 8 | pc::widen_6_to_8(c.blue);
+std::uint32_t rgb_of(pc::Rgb8 c) {
+  return std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue;
 }
 
 // An 8-bit intensity placed in a visual's mask, however many bits it has.
@@ -157,7 +155,7 @@ void XPicture::draw(const pc::Frame& frame, PixelSize output, bool whole) {
   }
 
   if (frame.mode == pc::VideoMode::graphics_320x200) {
-    for (int i = 0; i < 256; ++i) colours_[i] = rgb_of(frame.palette[i]);
+    for (int i = 0; i < 256; ++i) colours_[i] = rgb_of(frame.colours[i]);
   } else {
     colours_.fill(0);
   }
