@@ -64,7 +64,7 @@ wait_until grep -qF "How many points? " "$work/out"
 printf '10\n8\n' >&7
 wait_until xdotool search --onlyvisible --name "^Attempt at a Lava Lamp Simulation$"
 sleep 2  # the field painted
-measure "lavalamp, its window (SDL's software path)"
+measure "lavalamp, its window (SDL's window surface)"
 kill "$app_pid"
 wait "$app_pid" 2>/dev/null || true
 exec 7>&-
