@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real lavalamp-saver on a virtual X server (Xvfb, 1280 x 800, no window manager):
-# - a bad value and a missing display: one line on standard error, exit status 1;
+# - a bad value, a missing display, a window that does not exist: one line on standard error,
+#   exit status 1;
 # - -root: the root window shows lavalamp-capture's picture of the same lamp in its largest 4:3
 #   rectangle with black bars, the palette moves, SIGTERM ends it within a second with status 143
 #   and the root window as it was before;
@@ -106,6 +107,13 @@ env -u DISPLAY "$saver" -root >"$work/out" 2>"$work/err" || status=$?
 [ "$(wc -l <"$work/err")" -eq 1 ] || fail "not one line"
 
 start_virtual_display 1280x800 "$work/xvfb.log" || fail "Xvfb did not start"
+
+case_name="no such window"
+status=0
+"$saver" -window-id 0x1fffffff >"$work/out" 2>"$work/err" || status=$?
+[ "$status" -eq 1 ] || fail "status $status"
+[ "$(cat "$work/err")" = "lavalamp-saver: there is no window 0x1fffffff on the display" ] ||
+  fail "not the one line"
 
 case_name="root window"
 screenshot before

@@ -103,6 +103,7 @@ bool SaverWindow::create_own(std::string& why) {
   XClassHint hint{const_cast<char*>("lavalamp-saver"), const_cast<char*>("Lavalamp-saver")};
   XSetClassHint(display_, window_, &hint);
   set_title({});
+  protocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
   delete_window_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(display_, window_, &delete_window_, 1);
   XMapRaised(display_, window_);
@@ -145,7 +146,10 @@ void SaverWindow::handle(const XEvent& event) {
       fault_ = "the window " + hex_id(window_) + " was destroyed";
       break;
     case ClientMessage:
-      if (own_ && static_cast<Atom>(event.xclient.data.l[0]) == delete_window_) closed_ = true;
+      if (own_ && event.xclient.message_type == protocols_ &&
+          static_cast<Atom>(event.xclient.data.l[0]) == delete_window_) {
+        closed_ = true;
+      }
       break;
     default:
       break;

@@ -64,6 +64,7 @@ class SaverWindow {
   Window window_ = 0;
   bool own_ = false;
   bool given_back_ = false;
+  Atom protocols_ = None;
   Atom delete_window_ = None;
   PixelSize size_;
   bool mapped_ = true;
