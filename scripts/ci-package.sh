@@ -8,7 +8,8 @@
 #   a warning, and the options of the capture tool's and the saver's pages are those of their
 #   --help; the saver's settings file is valid and agrees with the hack, and the package suggests
 #   xscreensaver; the desktop entry validates, and its command and icon are in the package;
-# - as root: installed with apt-get, run in a terminal, and removed again, leaving no file and no
+# - as root: installed with apt-get, run in a terminal, xscreensaver-settings shown the hack (it
+#   crashes on a settings file it cannot read), and removed again, leaving no file and no
 #   package behind. Skipped when lavalamp is installed already (it is not this script's to remove).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -128,6 +129,12 @@ else
   man -w lavalamp-saver | grep -qx /usr/share/man/man6/lavalamp-saver.6.gz ||
     fail "man does not find lavalamp-saver(6)"
 fi
+# The settings app reads the installed settings file when the hack is selected: a file it cannot
+# read crashes it.
+settings_status=0
+packaging/tests/saver_settings_app.sh /usr/libexec/xscreensaver || settings_status=$?
+[ "$settings_status" -eq 0 ] || [ "$settings_status" -eq 77 ] ||
+  fail "xscreensaver-settings does not take the installed settings file"
 made /usr/bin/lavalamp-capture "$work/installed.${picture##*.}"
 cmp "$work/installed.${picture##*.}" "$picture" || fail "the installed tool's picture is not $picture"
 tests/terminal_e2e.sh "LAVALAMP_DISPLAY=terminal /usr/games/lavalamp"
