@@ -10,7 +10,7 @@ hacks=$1
 for tool in Xvfb xscreensaver-settings setpriv; do
   command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
 done
-[ "$(id -u)" -eq 0 ] || { echo "not root: cannot run the settings app as another user"; exit 77; }
+[ "$(id -u)" -eq 0 ] || { echo "only root can run the settings app as another user"; exit 77; }
 [ -f /usr/share/xscreensaver/config/lavalamp-saver.xml ] || { echo "the settings file is not installed"; exit 1; }
 user_id=$(id -u nobody) group_id=$(id -g nobody)
 

@@ -13,7 +13,7 @@ check="/usr/bin/python3 $(dirname "$0")/saver_shot_check.py"
 for tool in Xvfb import xscreensaver xscreensaver-command setpriv; do
   command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
 done
-[ "$(id -u)" -eq 0 ] || { echo "not root: cannot run xscreensaver as another user"; exit 77; }
+[ "$(id -u)" -eq 0 ] || { echo "only root can start xscreensaver as another user"; exit 77; }
 user_id=$(id -u nobody) group_id=$(id -g nobody)
 
 points=8
