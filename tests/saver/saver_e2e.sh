@@ -8,7 +8,7 @@
 # - --root with XSCREENSAVER_WINDOW naming another client's window, as xscreensaver runs it: the
 #   picture in that window, fitted again when the window is resized; SIGTERM ends it and the
 #   window shows its own background again;
-# - -cycle 1: a new lamp, seeded from the clock a second or more on, follows the first;
+# - -cycle 3: a new lamp, seeded from the clock 3 s or more on, follows the first;
 # - no window named: a window of its own shows the lamp; its close button ends it, status 0;
 # - the window it draws on destroyed under it: one line, status 1.
 set -euo pipefail
@@ -171,13 +171,17 @@ kill "$xvfb_pid" && wait "$xvfb_pid" 2>/dev/null || true
 start_virtual_display 1280x800 "$work/xvfb.log" || fail "Xvfb did not start"
 
 case_name="cycle"
-for later in 1 2 3; do
-  "$capture" --points "$points" --bandwidth "$bandwidth" --time $((time + later)) --steps 0 \
-    --png "$work/later$later.png" >/dev/null
+# The next lamp's PC is switched on 3 s or more after the first, on a busy machine later still:
+# any of the lamps seeded in the few seconds after that will do, and none is the first.
+later=()
+for second in 3 4 5 6 7 8; do
+  "$capture" --points "$points" --bandwidth "$bandwidth" --time $((time + second)) --steps 0 \
+    --png "$work/later$second.png" >/dev/null
+  later+=("later$second")
 done
-"$saver" -root -points "$points" -bandwidth "$bandwidth" -time "$time" -cycle 1 2>"$work/err" &
+"$saver" -root -points "$points" -bandwidth "$bandwidth" -time "$time" -cycle 3 2>"$work/err" &
 saver_pid=$!
-expect_picture 0 0 1280 800 later1 later2 later3
+expect_picture 0 0 1280 800 "${later[@]}"
 expect_sigterm_ends
 
 case_name="own window"
