@@ -159,6 +159,7 @@ class Machine {
 
   mutable std::mutex frame_mutex_;
   Palette published_palette_{};
+  Colours published_colours_{};
   std::int64_t published_frame_ = -1;
   std::function<void(std::int64_t)> retrace_listener_;
 

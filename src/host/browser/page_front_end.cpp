@@ -37,10 +37,11 @@ pc::Nanos PageFrontEnd::next_frame_due(pc::Nanos now) {
   return now + static_cast<pc::Nanos>((page::turn_due_ms() - page::now_ms()) * 1e6);
 }
 
-void PageFrontEnd::take_keys(const KeySink& keys) {
+void PageFrontEnd::take_events(FrontEndEvents& events) {
   page::DomKey key;
   while (page::take_key(key)) {
-    if (const auto stroke = keystroke_for({key.code, key.key, key.ctrl, key.alt})) keys(*stroke);
+    if (const auto stroke = keystroke_for({key.code, key.key, key.ctrl, key.alt}))
+      events.key(*stroke);
   }
 }
 

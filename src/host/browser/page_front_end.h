@@ -27,10 +27,8 @@ class PageFrontEnd final : public FrontEnd {
   // painted, shortly before the page's next frame but one: the painting gives the page its
   // turn when a frame is wanted, and is drawn at the display's rate.
   pc::Nanos next_frame_due(pc::Nanos now) override;
-  int input_fd() const override { return -1; }
-  void take_keys(const KeySink& keys) override;
+  void take_events(FrontEndEvents& events) override;
   void show_title(std::string_view progress) override;
-  std::string fault() const override { return {}; }
 
  private:
   const pc::Machine& machine_;
