@@ -230,7 +230,8 @@ constexpr std::uint64_t quick_table_error = std::uint64_t{1} << 53;
 
 // f with half the wide products, within quick_table_error of table_sum's (units of 2^-128).
 // Against table_sum, whose terms it forms in the same order:
-//  - z is the same; the factor z/6 - ... of w takes its tail product in doubles, z * tail * 2^66
+//  - z is the same; the factor z/6 - ... of w takes its tail product in doubles (the tails here
+//    with products for quotients, which moves them by far less), z * tail * 2^66
 //    below 2^45 with a relative error under 2^-51: within 3 units of 2^-66, so w_79 is within 3;
 //  - d (below 2^-32.5) in doubles, within 2^-50.4 of itself: 2^12 units of 2^-94, so c is within
 //    2^46 units;
@@ -242,8 +243,8 @@ constexpr std::uint64_t quick_table_error = std::uint64_t{1} << 53;
 uint128 quick_table_sum(const TableStep& s, bool cosine) {
   const std::uint64_t z_77 = static_cast<std::uint64_t>(s.t_squared >> 53);
   const double z = static_cast<double>(z_77) * 0x1p-77;
-  const double w_tail = 1.0 / 120 - z * (1.0 / 5040 - z / 362880);
-  const double d_tail = 1.0 / 720 - z / 40320;
+  const double w_tail = 1.0 / 120 - z * (1.0 / 5040 - z * (1.0 / 362880));
+  const double d_tail = 1.0 / 720 - z * (1.0 / 40320);
   const std::uint64_t w_factor_66 = sixth_66 - static_cast<std::uint64_t>(z * w_tail * 0x1p66);
   const std::uint64_t w_79 = high_product(z_77, w_factor_66);
   const auto d_94 = static_cast<std::uint64_t>(z * z * (1.0 / 24 - z * d_tail) * 0x1p94);
