@@ -439,6 +439,8 @@ void WaylandWindow::on_key(void* data, wl_keyboard*, std::uint32_t, std::uint32_
                                             XKB_STATE_MODS_EFFECTIVE) > 0;
   press.alt = xkb_state_mod_name_is_active(self->key_state_, XKB_MOD_NAME_ALT,
                                            XKB_STATE_MODS_EFFECTIVE) > 0;
+  press.logo = xkb_state_mod_name_is_active(self->key_state_, XKB_MOD_NAME_LOGO,
+                                            XKB_STATE_MODS_EFFECTIVE) > 0;
   press.num_lock = xkb_state_led_name_is_active(self->key_state_, XKB_LED_NAME_NUM) > 0;
   press.positional = self->positional_keymap_;
   self->listener_.key(press);

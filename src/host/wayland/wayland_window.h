@@ -44,6 +44,7 @@ struct WaylandKeyPress {
   std::uint32_t character = 0;  // the character that symbol types, 0 for none; Ctrl not applied
   bool ctrl = false;
   bool alt = false;
+  bool logo = false;  // the Super or Windows key
   bool num_lock = false;
   // Whether the codes are places on a PC keyboard: a keymap from a real keyboard's layout. A
   // virtual keyboard (wtype, an on-screen keyboard) numbers its keys as it pleases.
