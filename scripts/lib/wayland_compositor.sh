@@ -1,14 +1,14 @@
 # Headless Wayland compositors for scripts that show lavalamp's Wayland window; sourced, not run.
 #
 #   start_sway WIDTHxHEIGHT@RATE [LOG]
-#   start_weston [LOG]
+#   start_weston [LOG [WESTON_OPTION...]]
 #
 # Each starts the compositor without a GPU (pixman), with its own XDG_RUNTIME_DIR under the
 # caller's $work folder, and exports XDG_RUNTIME_DIR and WAYLAND_DISPLAY once its socket accepts
 # connections, at most 15 s later. sway refuses to run as root: as root it runs as nobody, and
 # root's clients reach its socket all the same. sway gets no Xwayland, floats every window, and
 # puts lavalamp's without a border at the output's top left corner. Sets compositor_pid for the
-# caller's cleanup (stop_compositor). Fails, saying so, when the compositor does not start.
+# caller's cleanup (stop_compositor); sway's also exports SWAYSOCK for swaymsg. Fails, saying so, when the compositor does not start.
 compositor_pid=""
 
 _compositor_runtime_dir() {
@@ -57,15 +57,24 @@ CONFIG
     WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
     "${user[@]}" sway -c "$work/sway-config" >"$log" 2>&1 &
   compositor_pid=$!
-  _compositor_socket
+  _compositor_socket || return 1
+  local _
+  for _ in $(seq 300); do
+    SWAYSOCK=$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -type s -name 'sway-ipc.*' | head -1)
+    [ -n "$SWAYSOCK" ] && export SWAYSOCK && return 0
+    sleep 0.05
+  done
+  echo "sway's IPC socket did not appear" >&2
+  return 1
 }
 
 start_weston() {
   local log=${1:-/dev/null}
+  shift || true
   _compositor_runtime_dir ""
   env -u WAYLAND_DISPLAY -u DISPLAY XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" \
     weston --backend=headless-backend.so --use-pixman --socket=wayland-weston \
-    --idle-time=0 >"$log" 2>&1 &
+    --idle-time=0 "$@" >"$log" 2>&1 &
   compositor_pid=$!
   _compositor_socket
 }

@@ -83,7 +83,7 @@ void WaylandFrontEnd::present(const pc::Frame& frame) {
 // retrace. The compositor's frame callbacks come at its own pace (about 64 a second at a 70 Hz
 // mode), which the lamp does not follow.
 pc::Nanos WaylandFrontEnd::next_frame_due(pc::Nanos now) {
-  return now + pc::frame_period_ns();
+  return now + pc::crt::frame_period_ns();
 }
 
 void WaylandFrontEnd::take_events(FrontEndEvents& events) {
