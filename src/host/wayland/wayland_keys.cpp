@@ -11,8 +11,11 @@ namespace {
 
 using pc::Key;
 
-// The grey keys of the enhanced keyboard, which evdev numbers apart from the keypad's.
-constexpr std::pair<std::uint32_t, Key> grey_codes[] = {
+// The grey keys of the enhanced keyboard, which evdev numbers apart from the keypad's, and F11
+// and F12, whose keystrokes carry codes of the enhanced BIOS's own.
+constexpr std::pair<std::uint32_t, Key> codes_apart[] = {
+    {KEY_F11, Key::f11},
+    {KEY_F12, Key::f12},
     {KEY_KPENTER, Key::keypad_enter},
     {KEY_KPSLASH, Key::keypad_divide},
     {KEY_HOME, Key::home},
@@ -27,13 +30,13 @@ constexpr std::pair<std::uint32_t, Key> grey_codes[] = {
     {KEY_DELETE, Key::del},
 };
 
-// The rest of evdev's codes, from Esc (1) to F12 (88), are the PC keyboard's own scan codes; of
-// the keys sharing one, the keypad's comes first in pc::Key.
+// The rest of evdev's codes, from Esc (1) to the key beside the left Shift (86), are the PC
+// keyboard's own scan codes; of the keys sharing one, the keypad's comes first in pc::Key.
 std::optional<Key> key_at(std::uint32_t code) {
-  for (const auto& [grey, key] : grey_codes) {
-    if (grey == code) return key;
+  for (const auto& [apart, key] : codes_apart) {
+    if (apart == code) return key;
   }
-  if (code == 0 || code > KEY_F12) return std::nullopt;
+  if (code == 0 || code > KEY_102ND) return std::nullopt;
   for (int k = 0; k <= static_cast<int>(Key::right); ++k) {
     const Key key = static_cast<Key>(k);
     if (pc::scan_code(key) == code) return key;
