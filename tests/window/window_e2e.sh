@@ -2,8 +2,8 @@
 # The real lavalamp in a real window on a virtual X server (Xvfb, 1920 x 1080, no window manager):
 # - without a display: one line and exit status 1 before the dialogue;
 # - a key, with the window chosen because DISPLAY is set, and again with LAVALAMP_DISPLAY=window
-#   on SDL's OpenGL renderer (what a desktop with a GPU gets; on Xvfb SDL's own software renderer
-#   is chosen): the window opens at its default size, shows the emulated screen widened and
+#   on SDL's OpenGL renderer (what a desktop with a GPU gets; on Xvfb, without a GPU, the picture
+#   is scaled into the window's surface): the window opens at its default size, shows the emulated screen widened and
 #   scaled (compared pixel for pixel with the field the program paints for the same answers and
 #   seed), the palette moves, F11 and Alt+Enter cover the display and give it back with the
 #   picture fitted to the window each time, host keys stay in the window, a resize letterboxes,
