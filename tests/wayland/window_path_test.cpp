@@ -43,8 +43,8 @@ Desktop desktop(bool x11, std::optional<WaylandGlobals> wayland, bool gpu,
 
 TEST(WindowPath, EachDesktopGetsAWindowThatWorksThere) {
   const Case cases[] = {
-      {"x11 alone", desktop(true, std::nullopt, false), WindowPath::sdl_x11, ""},
-      {"x11 alone with a gpu", desktop(true, std::nullopt, true), WindowPath::sdl_x11, ""},
+      {"x11 alone", desktop(true, std::nullopt, false), WindowPath::sdl, ""},
+      {"x11 alone with a gpu", desktop(true, std::nullopt, true), WindowPath::sdl, ""},
       {"sway without a gpu", desktop(false, sway, false), WindowPath::wayland, ""},
       {"sway with a gpu", desktop(false, sway, true), WindowPath::sdl, ""},
       {"sway and xwayland without a gpu", desktop(true, sway, false), WindowPath::wayland, ""},
@@ -79,7 +79,7 @@ TEST(WindowPath, ACompositorThatDoesNotAnswerIsSaid) {
   EXPECT_EQ(choose_window_path(gone, why), WindowPath::none);
   EXPECT_EQ(why, gone.wayland_failure);
   gone.x11 = true;
-  EXPECT_EQ(choose_window_path(gone, why), WindowPath::sdl_x11);
+  EXPECT_EQ(choose_window_path(gone, why), WindowPath::sdl);
 }
 
 TEST(WaylandGlobals, NamesWhatTheWindowLacks) {

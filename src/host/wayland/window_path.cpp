@@ -58,7 +58,8 @@ WindowPath choose_window_path(const Desktop& desktop, std::string& why) {
     return WindowPath::none;
   }
   if (!wayland) {
-    if (desktop.x11) return WindowPath::sdl_x11;
+    // No compositor SDL could reach either: SDL tries X11 alone.
+    if (desktop.x11) return WindowPath::sdl;
     why = desktop.wayland_set ? desktop.wayland_failure
                               : "no X11 or Wayland display is set (DISPLAY, or WAYLAND_DISPLAY "
                                 "with XDG_RUNTIME_DIR)";
