@@ -6,6 +6,7 @@
 #   same answers and seed (grim's screenshot at sample points), the palette moves, F11 and
 #   Alt+Enter make it fullscreen with the picture letterboxed and back, Ctrl+F5 saves a frame, a
 #   key typed by a virtual keyboard (wtype) ends the run with the farewell and exit status 0;
+# - the title says which row is being painted, then the plain title;
 # - the close button (the compositor's kill): the farewell and exit status 0;
 # - the compositor going away: one line on standard error, exit status 1, no hang.
 set -euo pipefail
@@ -22,6 +23,7 @@ points=8
 bandwidth=9
 work=$(mktemp -d)
 app_pid=""
+wait_for_painting=1  # start_app returns once the field is painted
 
 stop_app() {
   exec 7>&- 2>/dev/null || true
@@ -71,7 +73,7 @@ start_app() {
   # The random source is seeded from the calendar second in which the answer is taken.
   seed_first=$(date +%s)
   echo "$bandwidth" >&7
-  wait_until 10 "the painted window" window_is "0 0 1280 960 0"
+  [ "$wait_for_painting" = 0 ] || wait_until 10 "the painted window" window_is "0 0 1280 960 0"
   seed_last=$(($(date +%s) + 1))
 }
 
@@ -130,6 +132,18 @@ wait_until 5 "the screenshot" test -s "$work/lavalamp-0001.png"
   fail "the screenshot is not 1600 x 1200"
 grep -q "screenshot saved as lavalamp-0001.png" "$work/err" || fail "the screenshot was not announced"
 app_running || fail "Ctrl+F5 ended the run"
+wtype -s 100 x
+expect_exit 0
+expect_farewell
+echo "$case_name: ok"
+
+case_name="the title while painting"
+points=400 wait_for_painting=0
+start_app LAVALAMP_DISPLAY=window
+points=8 wait_for_painting=1
+painting_title() { window | grep -q "^0 0 1280 960 0 $title — painting row [0-9]* of 199\$"; }
+wait_until 20 "the painting's progress in the title" painting_title
+wait_until 60 "the painted window" window_is "0 0 1280 960 0"
 wtype -s 100 x
 expect_exit 0
 expect_farewell

@@ -2,7 +2,8 @@
 # lavalamp on weston, headless, without a GPU (pixman), which offers no seat: SDL's video dies of
 # a segmentation fault there, lavalamp must not. In a real terminal (tmux):
 # - LAVALAMP_DISPLAY unset, and again with SDL_VIDEODRIVER=wayland: a window opens (its toplevel
-#   and the picture committed to it), a key typed in the terminal ends the run, status 0;
+#   and the picture committed to it, frame after frame, without ever asking for the compositor's
+#   frame callbacks), a key typed in the terminal ends the run, status 0;
 # - weston's fullscreen shell (no xdg_wm_base): one line saying why no window opens, the picture
 #   in the terminal, a key, status 0.
 set -euo pipefail
@@ -77,6 +78,11 @@ window_case() {
   wait_until 10 "the picture" err_has "wl_surface@[0-9]+\.attach\(wl_buffer@"
   pane_has "▀" && fail "the picture went to the terminal as well"
   end_with_a_key
+  # Paced by the emulated PC alone: the compositor's frame callbacks are never asked for.
+  err_has "wl_surface@[0-9]+\.frame\(" && fail "the window asked for frame callbacks"
+  [ "$(grep -cE 'wl_surface@[0-9]+\.commit\(' "$work/err")" -gt 10 ] || fail "the picture was not animated"
+  grep -vE '^\[' "$work/err" | grep -q . && fail "lines on standard error besides the protocol's"
+  true
   echo "$case_name: ok"
 }
 
