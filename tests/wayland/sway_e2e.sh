@@ -79,10 +79,11 @@ start_app() {
 
 screenshot() { grim -t ppm "$work/$1.ppm"; }
 
-# The picture check, tried a few times while the compositor may not have shown the newest frame.
+# The picture check, tried again for a while: the compositor may not show the newest frame yet.
 check_picture() {
   local shot=$1 x=$2 y=$3 w=$4 h=$5
-  for attempt in 1 2 3 4 5; do
+  local deadline=$(($(date +%s) + 15))
+  while [ "$(date +%s)" -lt "$deadline" ]; do
     screenshot "$shot"
     "$here/shot_matches_capture.py" "$work/$shot.ppm" "$x" "$y" "$w" "$h" "$capture" \
       "$points" "$bandwidth" "$seed_first" "$seed_last" >"$work/check.txt" && { cat "$work/check.txt"; return 0; }
@@ -115,9 +116,8 @@ check_picture windowed 0 0 1280 960
 # The picture the checker took must not match a lamp of other answers.
 "$here/shot_matches_capture.py" "$work/windowed.ppm" 0 0 1280 960 "$capture" 7 \
   "$bandwidth" "$seed_first" "$seed_last" >/dev/null && fail "the check accepts another lamp"
-screenshot later
-cmp -s "$work/windowed.ppm" "$work/later.ppm" && { sleep 0.3; screenshot later; }
-cmp -s "$work/windowed.ppm" "$work/later.ppm" && fail "the picture does not move"
+picture_moved() { screenshot later && ! cmp -s "$work/windowed.ppm" "$work/later.ppm"; }
+wait_until 10 "the picture to move" picture_moved
 wtype -s 100 -k F11
 wait_until 5 "fullscreen" window_is "0 0 1400 1100 1"
 check_picture fullscreen 0 0 1400 1100
