@@ -8,6 +8,7 @@
 #   key typed by a virtual keyboard (wtype) ends the run with the farewell and exit status 0;
 # - the title says which row is being painted, then the plain title;
 # - the close button (the compositor's kill): the farewell and exit status 0;
+# - Ctrl-C (SIGINT): the window closes, exit status 130;
 # - the compositor going away: one line on standard error, exit status 1, no hang.
 set -euo pipefail
 here=$(dirname "$0")
@@ -154,6 +155,13 @@ start_app LAVALAMP_DISPLAY=window
 swaymsg '[app_id="lavalamp"] kill' >/dev/null
 expect_exit 0
 expect_farewell
+echo "$case_name: ok"
+
+case_name="Ctrl-C"
+start_app LAVALAMP_DISPLAY=window
+kill -INT "$app_pid"
+expect_exit 130
+wait_until 5 "the window to close" window_gone
 echo "$case_name: ok"
 
 case_name="the compositor gone"

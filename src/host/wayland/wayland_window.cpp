@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <wayland-client.h>
 #include <wayland/viewporter-client-protocol.h>
+#include <wayland/xdg-decoration-unstable-v1-client-protocol.h>
 #include <wayland/xdg-shell-client-protocol.h>
 #include <xkbcommon/xkbcommon-names.h>
 
@@ -76,6 +77,9 @@ void WaylandWindow::on_global(void* data, wl_registry* registry, std::uint32_t n
   } else if (offered == wp_viewporter_interface.name && !self->viewporter_) {
     self->viewporter_ =
         static_cast<wp_viewporter*>(wl_registry_bind(registry, name, &wp_viewporter_interface, 1));
+  } else if (offered == zxdg_decoration_manager_v1_interface.name && !self->decorations_) {
+    self->decorations_ = static_cast<zxdg_decoration_manager_v1*>(
+        wl_registry_bind(registry, name, &zxdg_decoration_manager_v1_interface, 1));
   } else if (offered == wl_seat_interface.name && !self->seat_) {
     self->seat_ = static_cast<wl_seat*>(
         wl_registry_bind(registry, name, &wl_seat_interface, std::min(version, 5u)));
@@ -141,6 +145,7 @@ WaylandWindow::~WaylandWindow() {
   keyboard_ = nullptr;
   if (seat_) wl_seat_release(seat_);
   seat_ = nullptr;
+  destroy(decorations_, zxdg_decoration_manager_v1_destroy);
   destroy(viewporter_, wp_viewporter_destroy);
   destroy(wm_base_, xdg_wm_base_destroy);
   destroy(shm_, wl_shm_destroy);
@@ -178,6 +183,12 @@ bool WaylandWindow::show(const std::string& title, std::string& why) {
   xdg_toplevel_set_title(toplevel_, title.c_str());
   xdg_toplevel_set_app_id(toplevel_, "lavalamp");
   xdg_toplevel_set_min_size(toplevel_, 320, 240);
+  // The title bar and the close button are the compositor's to draw, where it offers to (KDE's
+  // KWin draws none for a window that does not ask; sway draws its own either way).
+  if (decorations_) {
+    decoration_ = zxdg_decoration_manager_v1_get_toplevel_decoration(decorations_, toplevel_);
+    zxdg_toplevel_decoration_v1_set_mode(decoration_, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
+  }
   configured_ = false;
   fullscreen_ = false;
   needs_redraw_ = true;
@@ -218,6 +229,7 @@ void WaylandWindow::hide() {
   destroy(picture_viewport_, wp_viewport_destroy);
   destroy(picture_subsurface_, wl_subsurface_destroy);
   destroy(picture_surface_, wl_surface_destroy);
+  destroy(decoration_, zxdg_toplevel_decoration_v1_destroy);
   destroy(toplevel_, xdg_toplevel_destroy);
   destroy(xdg_surface_, xdg_surface_destroy);
   destroy(viewport_, wp_viewport_destroy);

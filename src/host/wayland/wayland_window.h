@@ -34,6 +34,8 @@ struct xdg_surface;
 struct xdg_toplevel;
 struct wp_viewporter;
 struct wp_viewport;
+struct zxdg_decoration_manager_v1;
+struct zxdg_toplevel_decoration_v1;
 
 namespace host {
 
@@ -132,6 +134,7 @@ class WaylandWindow {
   wl_shm* shm_ = nullptr;
   xdg_wm_base* wm_base_ = nullptr;
   wp_viewporter* viewporter_ = nullptr;
+  zxdg_decoration_manager_v1* decorations_ = nullptr;  // where the compositor offers to draw them
   wl_seat* seat_ = nullptr;
   wl_keyboard* keyboard_ = nullptr;
 
@@ -140,6 +143,7 @@ class WaylandWindow {
   wp_viewport* viewport_ = nullptr;
   xdg_surface* xdg_surface_ = nullptr;
   xdg_toplevel* toplevel_ = nullptr;
+  zxdg_toplevel_decoration_v1* decoration_ = nullptr;
   wl_surface* picture_surface_ = nullptr;
   wl_subsurface* picture_subsurface_ = nullptr;
   wp_viewport* picture_viewport_ = nullptr;
