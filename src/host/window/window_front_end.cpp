@@ -11,7 +11,6 @@
 #include "host/window/window_scaling.h"
 #include "host/window/x11_connection.h"
 #ifdef LAVALAMP_HAVE_SCREENSHOTS
-#include "image/screenshot.h"
 #endif
 
 namespace host {
@@ -112,6 +111,9 @@ bool WindowFrontEnd::enter_graphics() {
 
 void WindowFrontEnd::leave_graphics(Handover why) {
   terminal_keys_.give_back();
+#ifdef LAVALAMP_HAVE_SCREENSHOTS
+  screenshots_.finish();  // an end, a stop or text mode: the screenshot asked for is whole
+#endif
   // A stopped job's window stays, as it was; the terminal is the shell's meanwhile.
   if (why == Handover::stopped) return;
   if (why == Handover::text_mode) wait_for_keys_released();
@@ -262,12 +264,7 @@ void WindowFrontEnd::toggle_fullscreen() {
 // The frame shown last, 5 times wide and 6 times tall (1600 x 1200), beside the user.
 void WindowFrontEnd::save_screenshot() {
 #ifdef LAVALAMP_HAVE_SCREENSHOTS
-  const image::Result<std::string> name = image::save_numbered_screenshot(*shown_frame_, ".", 5);
-  if (!name) {
-    std::fprintf(stderr, "lavalamp: no screenshot saved: %s\n", name.error().c_str());
-  } else {
-    std::fprintf(stderr, "lavalamp: screenshot saved as %s\n", name->c_str());
-  }
+  screenshots_.save(*shown_frame_);
 #else
   std::fputs("lavalamp: this build cannot save screenshots (no libpng)\n", stderr);
 #endif

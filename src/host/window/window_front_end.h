@@ -10,6 +10,7 @@
 #include "host/front_end.h"
 #include "host/terminal/terminal_keys.h"
 #include "host/window/host_keys.h"
+#include "host/window/screenshot_saver.h"
 #include "host/window/sdl_handles.h"
 #include "host/window/sdl_keys.h"
 #include "host/window/sdl_video.h"
@@ -59,6 +60,9 @@ class WindowFrontEnd final : public FrontEnd {
   SDL_Rect windowed_{};
   // The frame the window shows, for screenshots, and to draw only what changed.
   std::unique_ptr<pc::Frame> shown_frame_ = std::make_unique<pc::Frame>();
+#ifdef LAVALAMP_HAVE_SCREENSHOTS
+  ScreenshotSaver screenshots_;
+#endif
   std::string fault_;  // handed over at every take_events: the run ends at the first
 
   // Presentation at the monitor's refresh, and never faster when vsync does not hold it back.
