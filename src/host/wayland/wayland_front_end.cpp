@@ -8,9 +8,6 @@
 #include "host/display_title.h"
 #include "host/wayland/wayland_keys.h"
 #include "pc/crt_timing.h"
-#ifdef LAVALAMP_HAVE_SCREENSHOTS
-#include "image/screenshot.h"
-#endif
 
 namespace host {
 namespace {
@@ -62,6 +59,9 @@ bool WaylandFrontEnd::enter_graphics() {
 
 void WaylandFrontEnd::leave_graphics(Handover why) {
   terminal_keys_.give_back();
+#ifdef LAVALAMP_HAVE_SCREENSHOTS
+  screenshots_.finish();  // an end, a stop or text mode: the screenshot asked for is whole
+#endif
   // A stopped job's window stays, as it was; the terminal is the shell's meanwhile.
   if (why == Handover::stopped) return;
   window_->hide();
@@ -116,12 +116,7 @@ void WaylandFrontEnd::pressed(const WaylandKeyPress& press) {
 // The frame shown last, 5 times wide and 6 times tall (1600 x 1200), beside the user.
 void WaylandFrontEnd::save_screenshot() {
 #ifdef LAVALAMP_HAVE_SCREENSHOTS
-  const image::Result<std::string> name = image::save_numbered_screenshot(*shown_frame_, ".", 5);
-  if (!name) {
-    std::fprintf(stderr, "lavalamp: no screenshot saved: %s\n", name.error().c_str());
-  } else {
-    std::fprintf(stderr, "lavalamp: screenshot saved as %s\n", name->c_str());
-  }
+  screenshots_.save(*shown_frame_);
 #else
   std::fputs("lavalamp: this build cannot save screenshots (no libpng)\n", stderr);
 #endif

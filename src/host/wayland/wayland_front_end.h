@@ -16,6 +16,7 @@
 #include "host/front_end.h"
 #include "host/terminal/terminal_keys.h"
 #include "host/wayland/wayland_window.h"
+#include "host/window/screenshot_saver.h"
 
 namespace host {
 
@@ -47,6 +48,9 @@ class WaylandFrontEnd final : public FrontEnd {
   std::string fault_;
   // The frame the window shows, for screenshots, and to draw only when the picture changed.
   std::unique_ptr<pc::Frame> shown_frame_ = std::make_unique<pc::Frame>();
+#ifdef LAVALAMP_HAVE_SCREENSHOTS
+  ScreenshotSaver screenshots_;
+#endif
   bool drawn_ = false;  // shown_frame_ is in the window
   std::array<std::uint32_t, 256> colours_{};
 };
