@@ -2,7 +2,7 @@
 # Measures lavalamp's window on Wayland and on X11 side by side, without a GPU: the processor
 # time of lavalamp (all its threads) and of the display server over SECONDS of the palette
 # animation, each as a share of one core:
-# - Wayland: sway headless (pixman, an output of 1400 x 1100 at 70 Hz), lavalamp's own Wayland
+# - Wayland: sway headless (pixman, an output of 1920 x 1080 at 70 Hz), lavalamp's own Wayland
 #   window at 1280 x 960 (a 320 x 200 shared-memory picture the compositor scales);
 # - X11: Xvfb, 1920 x 1080, SDL's window at 1280 x 960 (the picture scaled into its surface).
 #
@@ -84,7 +84,7 @@ end_app() {
 wayland_window_painted() {
   swaymsg -t get_tree | /usr/bin/python3 tests/wayland/sway_window.py | grep -qx "0 0 1280 960 0 $title"
 }
-start_sway 1400x1100@70Hz "$work/sway.log"
+start_sway 1920x1080@70Hz "$work/sway.log"
 start_app wayland_window_painted -u DISPLAY
 wayland=$(measure "$compositor_pid")
 end_app wtype -s 100 x

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real lavalamp in its own Wayland window on a real compositor: sway, headless, without a GPU
-# (pixman), no Xwayland, an output of 1400 x 1100 at 70 Hz:
+# (pixman), no Xwayland, an output of 1920 x 1080 at 70 Hz:
 # - a key, the window chosen because only WAYLAND_DISPLAY is set: the window opens at 1280 x 960
+#   (the largest multiple of 320 x 240 within 90 % of the output, as SDL's window)
 #   with the plain title once the field is painted, shows what lavalamp-capture paints for the
 #   same answers and seed (grim's screenshot at sample points), the palette moves, F11 and
 #   Alt+Enter make it fullscreen with the picture letterboxed and back, Ctrl+F5 saves a frame, a
@@ -9,6 +10,7 @@
 # - the title says which row is being painted, then the plain title;
 # - the close button (the compositor's kill): the farewell and exit status 0;
 # - Ctrl-C (SIGINT): the window closes, exit status 130;
+# - an output of 1024 x 768: the window opens at 640 x 480, the picture fitted;
 # - the compositor going away: one line on standard error, exit status 1, no hang.
 set -euo pipefail
 here=$(dirname "$0")
@@ -25,6 +27,7 @@ bandwidth=9
 work=$(mktemp -d)
 app_pid=""
 wait_for_painting=1  # start_app returns once the field is painted
+window_size="1280 960"  # the window's size on opening
 
 stop_app() {
   exec 7>&- 2>/dev/null || true
@@ -74,7 +77,7 @@ start_app() {
   # The random source is seeded from the calendar second in which the answer is taken.
   seed_first=$(date +%s)
   echo "$bandwidth" >&7
-  [ "$wait_for_painting" = 0 ] || wait_until 10 "the painted window" window_is "0 0 1280 960 0"
+  [ "$wait_for_painting" = 0 ] || wait_until 10 "the painted window" window_is "0 0 $window_size 0"
   seed_last=$(($(date +%s) + 1))
 }
 
@@ -109,7 +112,7 @@ expect_farewell() {
   wait_until 5 "the window to close" window_gone
 }
 
-start_sway 1400x1100@70Hz "$work/sway.log" || { case_name=start; fail "sway did not start"; }
+start_sway 1920x1080@70Hz "$work/sway.log" || { case_name=start; fail "sway did not start"; }
 
 case_name="a key"
 start_app LAVALAMP_DISPLAY=
@@ -120,8 +123,8 @@ check_picture windowed 0 0 1280 960
 picture_moved() { screenshot later && ! cmp -s "$work/windowed.ppm" "$work/later.ppm"; }
 wait_until 10 "the picture to move" picture_moved
 wtype -s 100 -k F11
-wait_until 5 "fullscreen" window_is "0 0 1400 1100 1"
-check_picture fullscreen 0 0 1400 1100
+wait_until 5 "fullscreen" window_is "0 0 1920 1080 1"
+check_picture fullscreen 0 0 1920 1080
 wtype -s 100 -M alt -k Return -m alt
 wait_until 5 "the window to come back" window_is "0 0 1280 960 0"
 check_picture back 0 0 1280 960
@@ -162,6 +165,16 @@ start_app LAVALAMP_DISPLAY=window
 kill -INT "$app_pid"
 expect_exit 130
 wait_until 5 "the window to close" window_gone
+echo "$case_name: ok"
+
+case_name="a smaller output"
+stop_compositor
+start_sway 1024x768@60Hz "$work/sway.log" || fail "sway did not start"
+window_size="640 480"
+start_app LAVALAMP_DISPLAY=window
+check_picture small 0 0 640 480
+wtype -s 100 x
+expect_exit 0
 echo "$case_name: ok"
 
 case_name="the compositor gone"

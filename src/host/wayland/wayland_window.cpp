@@ -1,5 +1,7 @@
 #include "host/wayland/wayland_window.h"
 
+#include "host/window/window_scaling.h"
+
 #include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -19,9 +21,8 @@ namespace {
 
 constexpr int picture_width = 320;
 constexpr int picture_height = 200;
-// The window's size when the compositor leaves it to the window: four times 320 x 240.
-constexpr int default_width = 1280;
-constexpr int default_height = 960;
+// The window's size when the compositor leaves it to the window and names no output.
+constexpr PixelSize unknown_output_size{1280, 960};
 // Enough that one is free while the compositor holds the one shown and the one before.
 constexpr std::size_t buffer_count = 3;
 // How long show() waits for the compositor's first configure.
@@ -29,22 +30,6 @@ constexpr int configure_wait_ms = 2000;
 
 // The evdev code of Esc, and the key code xkbcommon gives it (evdev + 8).
 constexpr xkb_keycode_t escape_keycode = 1 + 8;
-
-// The largest 4:3 rectangle in width x height, centred.
-struct Rect {
-  int x, y, width, height;
-};
-Rect letterbox(int width, int height) {
-  Rect rect{0, 0, width, height};
-  if (static_cast<long>(width) * 3 > static_cast<long>(height) * 4) {
-    rect.width = std::max(1, height * 4 / 3);
-  } else {
-    rect.height = std::max(1, width * 3 / 4);
-  }
-  rect.x = (width - rect.width) / 2;
-  rect.y = (height - rect.height) / 2;
-  return rect;
-}
 
 template <typename T>
 void destroy(T*& object, void (*destroyer)(T*)) {
@@ -80,6 +65,13 @@ void WaylandWindow::on_global(void* data, wl_registry* registry, std::uint32_t n
   } else if (offered == zxdg_decoration_manager_v1_interface.name && !self->decorations_) {
     self->decorations_ = static_cast<zxdg_decoration_manager_v1*>(
         wl_registry_bind(registry, name, &zxdg_decoration_manager_v1_interface, 1));
+  } else if (offered == wl_output_interface.name && !self->output_) {
+    self->output_ = static_cast<wl_output*>(
+        wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 2u)));
+    // Bound at version 2: the compositor sends neither name nor description.
+    static constexpr wl_output_listener listener{on_output_geometry, on_output_mode, on_output_done,
+                                                 on_output_scale,    nullptr,        nullptr};
+    wl_output_add_listener(self->output_, &listener, self);
   } else if (offered == wl_seat_interface.name && !self->seat_) {
     self->seat_ = static_cast<wl_seat*>(
         wl_registry_bind(registry, name, &wl_seat_interface, std::min(version, 5u)));
@@ -89,6 +81,24 @@ void WaylandWindow::on_global(void* data, wl_registry* registry, std::uint32_t n
 }
 
 void WaylandWindow::on_global_remove(void*, wl_registry*, std::uint32_t) {}
+
+void WaylandWindow::on_output_geometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t,
+                                       std::int32_t, std::int32_t, const char*, const char*,
+                                       std::int32_t) {}
+
+void WaylandWindow::on_output_mode(void* data, wl_output*, std::uint32_t flags, std::int32_t width,
+                                   std::int32_t height, std::int32_t) {
+  auto* self = static_cast<WaylandWindow*>(data);
+  if ((flags & WL_OUTPUT_MODE_CURRENT) == 0) return;
+  self->output_width_ = width;
+  self->output_height_ = height;
+}
+
+void WaylandWindow::on_output_done(void*, wl_output*) {}
+
+void WaylandWindow::on_output_scale(void* data, wl_output*, std::int32_t factor) {
+  static_cast<WaylandWindow*>(data)->output_scale_ = std::max(1, factor);
+}
 
 void WaylandWindow::on_ping(void*, xdg_wm_base* base, std::uint32_t serial) {
   xdg_wm_base_pong(base, serial);
@@ -146,6 +156,8 @@ WaylandWindow::~WaylandWindow() {
   if (seat_) wl_seat_release(seat_);
   seat_ = nullptr;
   destroy(decorations_, zxdg_decoration_manager_v1_destroy);
+  if (output_) wl_output_destroy(output_);
+  output_ = nullptr;
   destroy(viewporter_, wp_viewporter_destroy);
   destroy(wm_base_, xdg_wm_base_destroy);
   destroy(shm_, wl_shm_destroy);
@@ -193,8 +205,12 @@ bool WaylandWindow::show(const std::string& title, std::string& why) {
   fullscreen_ = false;
   needs_redraw_ = true;
   border_shown_ = ~std::uint32_t{0};
-  windowed_width_ = default_width;
-  windowed_height_ = default_height;
+  PixelSize size = unknown_output_size;
+  if (output_width_ > 0 && output_height_ > 0) {
+    size = default_window_size({output_width_ / output_scale_, output_height_ / output_scale_});
+  }
+  windowed_width_ = size.width;
+  windowed_height_ = size.height;
   wl_surface_commit(surface_);  // no buffer yet: the compositor answers with a configure
 
   const auto deadline =
@@ -292,7 +308,7 @@ void WaylandWindow::apply_configure() {
   configured_ = true;
   width_ = width;
   height_ = height;
-  const Rect picture = letterbox(width, height);
+  const PixelRect picture = letterbox({width, height});
   xdg_surface_set_window_geometry(xdg_surface_, 0, 0, width, height);
   wp_viewport_set_destination(viewport_, width, height);
   wl_subsurface_set_position(picture_subsurface_, picture.x, picture.y);

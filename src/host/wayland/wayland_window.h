@@ -1,6 +1,8 @@
 // A window of a Wayland compositor without SDL and without a GPU: an xdg-shell toplevel whose
 // picture is a 320 x 200 shared-memory buffer that the compositor scales (wp_viewporter) into a
 // 4:3 rectangle, on a one-pixel buffer of the border's colour stretched over the whole window.
+// It opens at the SDL window's size (window_scaling.h) for the first output, unless the
+// compositor chooses.
 // The compositor does the scaling, so a frame costs the client one pass over 64,000 pixels.
 //
 // Nothing here waits for the compositor's frame callbacks: the caller presents on its own clock,
@@ -26,6 +28,7 @@ struct wl_compositor;
 struct wl_subcompositor;
 struct wl_shm;
 struct wl_seat;
+struct wl_output;
 struct wl_keyboard;
 struct wl_surface;
 struct wl_subsurface;
@@ -109,6 +112,14 @@ class WaylandWindow {
   static void on_toplevel_configure(void* data, xdg_toplevel* toplevel, std::int32_t width,
                                     std::int32_t height, wl_array* states);
   static void on_toplevel_close(void* data, xdg_toplevel* toplevel);
+  static void on_output_geometry(void* data, wl_output* output, std::int32_t x, std::int32_t y,
+                                 std::int32_t width_mm, std::int32_t height_mm,
+                                 std::int32_t subpixel, const char* make, const char* model,
+                                 std::int32_t transform);
+  static void on_output_mode(void* data, wl_output* output, std::uint32_t flags, std::int32_t width,
+                             std::int32_t height, std::int32_t refresh);
+  static void on_output_done(void* data, wl_output* output);
+  static void on_output_scale(void* data, wl_output* output, std::int32_t factor);
   static void on_capabilities(void* data, wl_seat* seat, std::uint32_t capabilities);
   static void on_seat_name(void* data, wl_seat* seat, const char* name);
   static void on_keymap(void* data, wl_keyboard* keyboard, std::uint32_t format, int fd,
@@ -136,6 +147,11 @@ class WaylandWindow {
   wp_viewporter* viewporter_ = nullptr;
   zxdg_decoration_manager_v1* decorations_ = nullptr;  // where the compositor offers to draw them
   wl_seat* seat_ = nullptr;
+  // The first output's size in the compositor's units, for the window's size on opening.
+  wl_output* output_ = nullptr;
+  int output_width_ = 0;
+  int output_height_ = 0;
+  int output_scale_ = 1;
   wl_keyboard* keyboard_ = nullptr;
 
   // The window: the border's surface, and the picture's above it.
