@@ -45,6 +45,8 @@ wait_until() {
 }
 pane_has() { t capture-pane -p -t e2e | grep -qF -- "$1"; }
 err_has() { grep -qE -- "$1" "$work/err"; }
+# The picture committed frame after frame.
+animated() { [ "$(grep -cE 'wl_surface@[0-9]+\.commit\(' "$work/err")" -gt 20 ]; }
 
 # Runs lavalamp in a tmux pane with this environment; its exit status lands in $work/status.
 # WAYLAND_DEBUG lists every request it makes of the compositor on its standard error.
@@ -76,11 +78,11 @@ window_case() {
   wait_until 10 "the window" err_has "xdg_toplevel@[0-9]+\.set_title"
   wait_until 10 "the configure" err_has "xdg_surface@[0-9]+\.ack_configure"
   wait_until 10 "the picture" err_has "wl_surface@[0-9]+\.attach\(wl_buffer@"
+  wait_until 10 "the animation" animated
   pane_has "▀" && fail "the picture went to the terminal as well"
   end_with_a_key
   # Paced by the emulated PC alone: the compositor's frame callbacks are never asked for.
   err_has "wl_surface@[0-9]+\.frame\(" && fail "the window asked for frame callbacks"
-  [ "$(grep -cE 'wl_surface@[0-9]+\.commit\(' "$work/err")" -gt 10 ] || fail "the picture was not animated"
   grep -vE '^\[' "$work/err" | grep -q . && fail "lines on standard error besides the protocol's"
   true
   echo "$case_name: ok"
