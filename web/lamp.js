@@ -725,6 +725,12 @@
   layout();
   render();
   frames.measure(30);
+  // The DOS program, offered when the page was installed with it (scripts/dos before scripts/web).
+  fetch("LAVALAMP.COM", { method: "HEAD" })
+    .then((response) => {
+      if (response.ok) document.getElementById("dos-program").hidden = false;
+    })
+    .catch(() => {});
 
   // The module's code, fetched and compiled here so that each way it can fail is told apart.
   function instantiateWasm(imports, receive) {

@@ -40,9 +40,33 @@ struct DateTime {
 };
 DateTime get_date_time();
 
+// The address of memory the runtime's heap hands out. Natively a pointer. On DOS the heap is a
+// memory block of its own outside the program's 64 KB segment, and an address is a segment whose
+// first byte lies at offset 0: the heap hands out whole paragraphs, so every block it gives
+// starts at offset 0 of a segment of its own.
+#if defined(LAVALAMP_DOS)
+struct MemoryAddress {
+  std::uint16_t segment;
+
+  // `bytes` is a whole number of paragraphs.
+  friend constexpr MemoryAddress operator+(MemoryAddress a, std::size_t bytes) {
+    return {static_cast<std::uint16_t>(a.segment + bytes / 16)};
+  }
+  friend constexpr bool operator==(MemoryAddress a, std::nullptr_t) { return a.segment == 0; }
+};
+
+// Copies between the program's segment and `size` bytes at segment:offset, through a segment
+// register of the program's own with 16-bit offsets.
+inline void far_read(std::uint16_t segment, std::uint16_t offset, void* bytes, std::size_t size);
+inline void far_write(std::uint16_t segment, std::uint16_t offset, const void* bytes,
+                      std::size_t size);
+#else
+using MemoryAddress = std::byte*;
+#endif
+
 // The memory the runtime's heap may hand out: the program's free memory above its image.
 struct Arena {
-  std::byte* base;
+  MemoryAddress base;
   std::size_t size;
 };
 Arena heap_arena();
@@ -51,3 +75,7 @@ Arena heap_arena();
 [[noreturn]] void terminate(int exit_code);
 
 }  // namespace dos
+
+#if defined(LAVALAMP_DOS)
+#include "dos/far_memory.h"  // the far copies inline: the field reads a record per wave
+#endif

@@ -45,13 +45,27 @@ StatusChange next_change_in_frame(std::int64_t in_frame) {
 
 }  // namespace
 
+// Both conversions are exact quotients of products that need more than 64 bits, truncated
+// toward zero. They are formed in 64-bit pieces, so that 32-bit machines, which have no 128-bit
+// integers, compute the same: the factor is split off by a division first, and what remains
+// multiplies without overflow (below 10^9 * 2.6 * 10^7).
 std::int64_t dots_at(Nanos t) {
-  return static_cast<std::int64_t>((static_cast<__int128>(t) * dot_clock_hz) / 1'000'000'000);
+  constexpr std::int64_t second = 1'000'000'000;
+  const std::int64_t whole = t / second, part = t % second;  // both of t's sign
+  return whole * dot_clock_hz + part * dot_clock_hz / second;
 }
 
 Nanos time_of_dot(std::int64_t dots) {
-  const __int128 scaled = static_cast<__int128>(dots) * 1'000'000'000;
-  return static_cast<Nanos>((scaled + dot_clock_hz - 1) / dot_clock_hz);
+  constexpr std::int64_t second = 1'000'000'000;
+  // (dots * 10^9 + hz - 1) / hz = whole * 10^9 + (rest + fraction), with dots = whole * hz + part.
+  const std::int64_t whole = dots / dot_clock_hz, part = dots % dot_clock_hz;
+  const std::int64_t rest_numerator = part * second + dot_clock_hz - 1;
+  const std::int64_t quotient = whole * second + rest_numerator / dot_clock_hz;
+  const std::int64_t remainder = rest_numerator % dot_clock_hz;
+  // The remainder's sign may oppose the quotient's: truncation then moves one toward zero.
+  if (quotient > 0 && remainder < 0) return quotient - 1;
+  if (quotient < 0 && remainder > 0) return quotient + 1;
+  return quotient;
 }
 
 Nanos retrace_start(std::int64_t frame) {

@@ -9,7 +9,12 @@
 namespace runtime {
 namespace {
 
+// A line break as the platform's text files and console take it: CR LF on DOS.
+#if defined(LAVALAMP_DOS)
+constexpr const char* host_line_break = "\r\n";
+#else
 constexpr const char* host_line_break = "\n";
+#endif
 constexpr int end_of_input = end_of_text;
 constexpr char ctrl_z = 0x1A;  // the DOS end-of-file mark
 
@@ -117,7 +122,15 @@ void console_write(const char* text) {
 }
 
 void console_write_error(const char* text) {
-  dos::write_handle(dos::stderr_handle, text, std::strlen(text));
+  // Unbuffered: each line goes out as it stands, with the platform's line break.
+  while (*text != '\0') {
+    const char* end = std::strchr(text, '\n');
+    const std::size_t length = end ? static_cast<std::size_t>(end - text) : std::strlen(text);
+    dos::write_handle(dos::stderr_handle, text, length);
+    if (!end) break;
+    dos::write_handle(dos::stderr_handle, host_line_break, std::strlen(host_line_break));
+    text = end + 1;
+  }
 }
 
 bool console_flush() {

@@ -15,12 +15,12 @@ PROGRAM_STATE std::size_t heap_used = 0;
 
 }  // namespace
 
-void* allocate_block(std::uint16_t size) {
+dos::MemoryAddress allocate_block(std::uint16_t size) {
   const dos::Arena arena = dos::heap_arena();
   const std::size_t wanted = size == 0 ? 1 : size;
   const std::size_t rounded = (wanted + paragraph - 1) / paragraph * paragraph;
   if (arena.base == nullptr || rounded > arena.size - heap_used) abnormal_termination();
-  void* block = arena.base + heap_used;
+  const dos::MemoryAddress block = arena.base + heap_used;
   heap_used += rounded;
   return block;
 }

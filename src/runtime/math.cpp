@@ -4,7 +4,13 @@
 
 namespace runtime {
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(LAVALAMP_DOS) && defined(LAVALAMP_SOFT_EXTENDED)
+
+// The software arithmetic on DOS runs where there may be no coprocessor at all: no x87
+// instruction may run, and none of its code depends on the unit's state.
+void reset_floating_point() {}
+
+#elif defined(__x86_64__) || defined(__i386__)
 
 void reset_floating_point() {
   const std::uint16_t x87_control = 0x037F;

@@ -4,10 +4,20 @@
 
 #include <cstdint>
 
+#include "runtime/portable_int128.h"
+
 namespace runtime {
 
+// The compiler's own 128-bit integers where it has them; on 32-bit and 16-bit x86, which have
+// none, the same arithmetic in two 64-bit halves (LAVALAMP_PORTABLE_INT128 chooses it anywhere,
+// for tests).
+#if defined(__SIZEOF_INT128__) && !defined(LAVALAMP_PORTABLE_INT128)
 using uint128 = unsigned __int128;
 using int128 = __int128;
+#else
+using uint128 = PortableUint128;
+using int128 = PortableInt128;
+#endif
 
 // In four 32 by 32-bit products.
 constexpr uint128 wide_product_in_halves(std::uint64_t a, std::uint64_t b) {
@@ -25,7 +35,8 @@ constexpr uint128 wide_product_in_halves(std::uint64_t a, std::uint64_t b) {
 }
 
 constexpr uint128 wide_product(std::uint64_t a, std::uint64_t b) {
-#if defined(__x86_64__) || defined(__aarch64__)
+#if defined(__SIZEOF_INT128__) && !defined(LAVALAMP_PORTABLE_INT128) && \
+    (defined(__x86_64__) || defined(__aarch64__))
   return static_cast<uint128>(a) * b;  // one instruction on a 64-bit processor
 #else
   // Where the 128-bit multiplication is a library call (WebAssembly's 64-bit multiply gives only

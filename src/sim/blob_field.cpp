@@ -5,7 +5,7 @@
 
 namespace sim {
 
-void scatter_blobs(Blob* blobs, std::int16_t blob_count) {
+void scatter_blobs(runtime::FarTable<Blob> blobs, std::int16_t blob_count) {
   for (std::int32_t i = 0; i < blob_count; ++i) {
     const std::int32_t r1 = runtime::rand();
     const std::int32_t r2 = runtime::rand();
@@ -15,26 +15,26 @@ void scatter_blobs(Blob* blobs, std::int16_t blob_count) {
     const auto x = static_cast<std::int16_t>((319 * r1) / 32768);
     const auto y = static_cast<std::int16_t>((199 * r2) / 32768);
     const auto q = static_cast<std::int16_t>((1000 * r3) / 32768);
-    blobs[i].x = x;
-    blobs[i].y = y;
-    blobs[i].is_sine = q >= 500 ? 1 : 0;
+    blobs[i] = Blob{x, y, static_cast<std::uint8_t>(q >= 500 ? 1 : 0)};
   }
 }
 
 // Every point is visited afresh for every pixel: the painting takes time in proportion to the
 // number of points, and the picture grows row by row on the screen.
-void render_field(const Blob* blobs, std::int16_t blob_count, std::int16_t bandwidth) {
+void render_field(runtime::FarTable<const Blob> blobs, std::int16_t blob_count,
+                  std::int16_t bandwidth) {
   for (std::int32_t row = 0; row < field_rows; ++row) {
     for (std::int32_t column = 0; column < field_columns; ++column) {
       double sum = +0.0;
       for (std::int32_t i = 0; i < blob_count; ++i) {
-        const std::int32_t dx = column - blobs[i].x;
-        const std::int32_t dy = row - blobs[i].y;
+        const Blob blob = blobs[i];
+        const std::int32_t dx = column - blob.x;
+        const std::int32_t dy = row - blob.y;
         const std::int32_t d2 = dx * dx + dy * dy;
         const runtime::extended root = runtime::sqrt(static_cast<double>(d2));
         const double argument = wave_argument(root, bandwidth);
         const runtime::extended wave =
-            blobs[i].is_sine ? runtime::sin(argument) : runtime::cos(argument);
+            blob.is_sine ? runtime::sin(argument) : runtime::cos(argument);
         sum = add_wave(sum, wave);
       }
       const double mean = mean_wave(sum, blob_count);

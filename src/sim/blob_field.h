@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "runtime/far_table.h"
 #include "runtime/math.h"
 
 namespace sim {
@@ -27,10 +28,11 @@ static_assert(max_blob_count * sizeof(Blob) <= 0xFFFF);
 static_assert((max_blob_count + 1) * sizeof(Blob) > 0xFFFF);
 
 // Fills records 0..blob_count-1 from three draws of rand each; nothing for a count below 1.
-void scatter_blobs(Blob* blobs, std::int16_t blob_count);
+void scatter_blobs(runtime::FarTable<Blob> blobs, std::int16_t blob_count);
 
 // Paints columns 0..318 of rows 0..198, each pixel stored the moment it is known.
-void render_field(const Blob* blobs, std::int16_t blob_count, std::int16_t bandwidth);
+void render_field(runtime::FarTable<const Blob> blobs, std::int16_t blob_count,
+                  std::int16_t bandwidth);
 
 // The rounding points of one pixel, where the 80-bit arithmetic meets a 64-bit double.
 

@@ -6,6 +6,7 @@
 
 #include "runtime/clock.h"
 #include "runtime/console.h"
+#include "runtime/far_table.h"
 #include "runtime/heap.h"
 #include "runtime/keyboard.h"
 #include "runtime/number_notation.h"
@@ -55,7 +56,7 @@ bool is_blank_text(const char* text) {
 int main() {
   std::int16_t blob_count = 0;
   std::int16_t bandwidth = 0;
-  Blob* blobs;
+  runtime::FarTable<Blob> blobs;
 
   RunParameters answers = {};
 
@@ -85,7 +86,7 @@ int main() {
   // The size in 16-bit arithmetic, as the original computed it.
   const auto table_size =
       static_cast<std::uint16_t>(static_cast<std::uint16_t>(blob_count) * sizeof(Blob));
-  blobs = static_cast<Blob*>(runtime::allocate_block(table_size));
+  blobs = runtime::table_at<Blob>(runtime::allocate_block(table_size));
   runtime::srand(static_cast<std::uint16_t>(runtime::time(nullptr)));
 
   vga::set_video_mode(vga::mode_graphics_320x200);
