@@ -11,7 +11,8 @@
 # - the close button (the compositor's kill): the farewell and exit status 0;
 # - Ctrl-C (SIGINT): the window closes, exit status 130;
 # - an output of 1024 x 768: the window opens at 640 x 480, the picture fitted;
-# - the compositor going away: one line on standard error, exit status 1, no hang.
+# - the compositor going away, during the animation or the dialogue: one line on standard error,
+#   exit status 1, no hang.
 set -euo pipefail
 here=$(dirname "$0")
 source "$here/../../scripts/lib/wayland_compositor.sh"
@@ -184,4 +185,19 @@ expect_exit 1
 [ "$(wc -l <"$work/err")" = 1 ] || fail "expected one line on standard error"
 grep -q "Wayland" "$work/err" || fail "the line does not name the compositor"
 cat "$work/err"
+echo "$case_name: ok"
+
+case_name="the compositor gone during the dialogue"
+start_sway 1024x768@60Hz "$work/sway.log" || fail "sway did not start"
+rm -f "$work/in" "$work/out" "$work/err"
+mkfifo "$work/in"
+(cd "$work" && exec env -u DISPLAY LAVALAMP_DISPLAY=window "$lavalamp" <"$work/in" >"$work/out" 2>"$work/err") &
+app_pid=$!
+exec 7>"$work/in"
+wait_until 10 "the first prompt" output_has "How many points? "
+stop_compositor
+printf '%s\n%s\n' "$points" "$bandwidth" >&7
+expect_exit 1
+[ "$(wc -l <"$work/err")" = 1 ] || fail "expected one line on standard error"
+grep -q "Wayland compositor" "$work/err" || fail "the line does not name the compositor"
 echo "$case_name: ok"
