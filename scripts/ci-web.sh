@@ -16,14 +16,15 @@ scripts/web  # installs what the page needs, and builds it
 test_packages=(chromium firefox-esr)
 command -v node >/dev/null || test_packages+=(nodejs)
 command -v npm >/dev/null || test_packages+=(npm)
-scripts/install-deps "${test_packages[@]}"
+scripts/install-deps --tests "${test_packages[@]}"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-if ! { cmake --preset default && cmake --build --preset default --target lavalamp-record lavalamp-capture &&
+if ! { cmake --preset default -DLAVALAMP_TESTS=ON -DLAVALAMP_BENCHMARKS=ON && cmake --build --preset default --target lavalamp-record lavalamp-capture &&
        (cd tests/web && npm ci --no-audit --no-fund); } >"$log" 2>&1; then
   cat "$log" >&2
   exit 1
 fi
 cd tests/web
-TZ=UTC node --experimental-websocket --test identity.test.mjs page.test.mjs devices.test.mjs \
-  firefox.test.mjs
+# Debian 12's own node 18 is enough (playwright-core is pinned to a version that runs on it).
+echo "== node $(node --version), playwright-core $(node -p 'require("playwright-core/package.json").version')"
+TZ=UTC node --test identity.test.mjs page.test.mjs devices.test.mjs firefox.test.mjs

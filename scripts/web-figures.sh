@@ -12,10 +12,10 @@ scripts/web
 test_packages=(chromium firefox-esr)
 command -v node >/dev/null || test_packages+=(nodejs)
 command -v npm >/dev/null || test_packages+=(npm)
-scripts/install-deps "${test_packages[@]}"
+scripts/install-deps --tests "${test_packages[@]}"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-if ! { cmake --preset default &&
+if ! { cmake --preset default -DLAVALAMP_TESTS=ON -DLAVALAMP_BENCHMARKS=ON &&
        cmake --build --preset default --target lavalamp-record lavalamp-capture lavalamp-field-timing &&
        (cd tests/web && npm ci --no-audit --no-fund); } >"$log" 2>&1; then
   cat "$log" >&2

@@ -2,8 +2,9 @@
 // is): the link's lamp on screen is the native one, sharp at 150 %; the browser's keys leave the
 // lamp running; a paste and blank lines give the link the answers the program took; a reload
 // with the server gone shows the lamp; a failed start says why. Firefox is driven over WebDriver BiDi by the
-// few commands below (playwright-core's own BiDi driver asks this Firefox for commands it lacks);
-// node 20 needs --experimental-websocket for its WebSocket.
+// few commands below (playwright-core's own BiDi driver asks this Firefox for commands it lacks).
+// Their WebSocket is the `ws` client that playwright-core bundles (the version is pinned in
+// package.json): node 18, Debian 12's, has no WebSocket of its own, node 20 only behind a flag.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { cpSync, existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
@@ -11,12 +12,16 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
+import bundled from "playwright-core/lib/utilsBundle";
+
 import {
   capturedPicture, displayColours, matchingPalettes, nativeRun, readPng, serve, webDir,
 } from "./harness.mjs";
 
 const firefox = "/usr/bin/firefox-esr";
-const skip = !existsSync(firefox) ? "no firefox-esr here" : false;
+// Where every test must run (LAVALAMP_NO_SKIPS, set in continuous integration), a missing
+// firefox-esr fails the test rather than skipping it.
+const skip = !existsSync(firefox) && !process.env.LAVALAMP_NO_SKIPS ? "no firefox-esr here" : false;
 const time = 1700000000;
 
 let server;
@@ -50,7 +55,7 @@ before(async () => {
     });
     browser.on("exit", () => reject(new Error(`firefox-esr ended: ${said}`)));
   });
-  socket = new WebSocket(`${address}/session`);
+  socket = new bundled.ws(`${address}/session`);
   await new Promise((resolve) => socket.addEventListener("open", resolve));
   socket.addEventListener("message", (event) => {
     const message = JSON.parse(event.data);
