@@ -7,7 +7,9 @@
 // anything starts on the display (host/wayland/window_path.h): SDL's, or, on a Wayland compositor
 // without a GPU or without a seat, the plain Wayland client's.
 // LAVALAMP_BORDER=overscan shows the VGA's border around the picture in the window (host/border.h).
-// A value neither variable takes is refused in one line, status 1, before anything is shown.
+// LAVALAMP_TERMINAL_GRAPHICS=cells, palette or sixel draws the terminal's picture that way instead
+// of the way the terminal's answers choose (host/terminal/terminal_graphics.h).
+// A value none of these variables takes is refused in one line, status 1, before anything is shown.
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include "host/border.h"
 #include "host/run.h"
 #include "host/terminal/terminal_front_end.h"
+#include "host/terminal/terminal_graphics.h"
 #include "pc/machine.h"
 #ifdef LAVALAMP_HAVE_WINDOW
 #include "host/window/window_front_end.h"
@@ -111,6 +114,15 @@ std::unique_ptr<host::FrontEnd> open_window(host::Border border, std::string& wh
 }
 #endif
 
+bool terminal_graphics_known() {
+  if (host::terminal_graphics_from_environment().known) return true;
+  std::fprintf(stderr,
+               "lavalamp: LAVALAMP_TERMINAL_GRAPHICS=%s is not a way lavalamp draws in a terminal "
+               "(%s)\n",
+               std::getenv("LAVALAMP_TERMINAL_GRAPHICS"), host::terminal_graphics_values);
+  return false;
+}
+
 // The window when it is wanted and opens; the terminal otherwise.
 std::unique_ptr<host::FrontEnd> open_front_end(Choice choice, host::Border border,
                                                std::string& why) {
@@ -134,7 +146,7 @@ std::unique_ptr<host::FrontEnd> open_front_end(Choice choice, host::Border borde
 int main() {
   Choice choice;
   host::Border border;
-  if (!parse_choice(choice) || !parse_border(border)) return 1;
+  if (!parse_choice(choice) || !parse_border(border) || !terminal_graphics_known()) return 1;
   pc::Machine machine;
   return host::run(
       machine, [choice, border](std::string& why) { return open_front_end(choice, border, why); });
