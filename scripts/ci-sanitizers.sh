@@ -69,7 +69,7 @@ echo "== ThreadSanitizer: the program thread beside a front end"
 cmake --preset tsan -B "$tsan_dir"
 cmake --build "$tsan_dir" -j "$jobs"
 run_tests tsan "$tsan_dir" -L reliability
-run_tests tsan "$tsan_dir" -R '^(terminal|window)_end_to_end$'
+run_tests tsan "$tsan_dir" -R '^(terminal|window|wayland_sway|wayland_weston)_end_to_end$'
 summary+=("sanitizers: tsan: ${run[tsan]} tests run, ${failed[tsan]} failed, ${reports[tsan]} reports")
 
 printf '%s\n' "${summary[@]}"

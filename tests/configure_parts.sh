@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The configure step on a machine without SDL2, libpng or giflib (CMake told not to find them):
-# it fails, naming the library and the option that leaves its part out; with those options it
-# succeeds, and lavalamp builds without the window and without the capture tool.
+# The configure step on a machine without SDL2, libpng or giflib (CMake told not to find them),
+# or without the Wayland window's libraries: it fails, naming the library and the option that
+# leaves its part out; with those options it succeeds, and lavalamp builds without the windows and
+# without the capture tool.
 #   configure_parts.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$1
@@ -33,13 +34,25 @@ for entry in "${cases[@]}"; do
   echo "$case_name: ok"
 done
 
+# The Wayland window's libraries are found through pkg-config: a search path with nothing in it
+# hides them all.
+case_name="no Wayland libraries"
+mkdir -p "$work/no-pkgconfig"
+PKG_CONFIG_LIBDIR="$work/no-pkgconfig" configure wayland && fail "the configure step succeeded"
+grep -q -- "-DLAVALAMP_WAYLAND=OFF" "$work/log" || fail "the failure does not name -DLAVALAMP_WAYLAND=OFF"
+PKG_CONFIG_LIBDIR="$work/no-pkgconfig" configure wayland-off -DLAVALAMP_WAYLAND=OFF ||
+  fail "the configure step failed with -DLAVALAMP_WAYLAND=OFF"
+echo "$case_name: ok"
+
 case_name="neither part"
 configure none -DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON \
-  -DCMAKE_DISABLE_FIND_PACKAGE_GIF=ON -DLAVALAMP_WINDOW=OFF -DLAVALAMP_CAPTURE=OFF ||
+  -DCMAKE_DISABLE_FIND_PACKAGE_GIF=ON -DLAVALAMP_WINDOW=OFF -DLAVALAMP_WAYLAND=OFF \
+  -DLAVALAMP_CAPTURE=OFF ||
   fail "the configure step failed"
 targets=$(ninja -C "$work/none" -t targets all)
 grep -q '^lavalamp-capture:' <<<"$targets" && fail "lavalamp-capture is still built"
 grep -q 'lavalamp_window' <<<"$targets" && fail "the window is still built"
+grep -q 'lavalamp_wayland' <<<"$targets" && fail "the Wayland window is still built"
 cmake --build "$work/none" --target lavalamp >"$work/log" 2>&1 || fail "lavalamp does not build"
 # Asked for the window it does not have, lavalamp says so on one line and exits 1.
 status=0

@@ -3,7 +3,9 @@
 // The front end comes from the environment, since the program ignores its command line:
 // LAVALAMP_DISPLAY=window or terminal asks for one (a window that cannot open is said, and the
 // terminal used if there is one); unset, a window is used when there is a graphical display
-// (DISPLAY or WAYLAND_DISPLAY) and SDL's video starts on it, else the terminal.
+// (DISPLAY or WAYLAND_DISPLAY) and it opens, else the terminal. Which window is decided before
+// anything starts on the display (host/wayland/window_path.h): SDL's, or, on a Wayland compositor
+// without a GPU or without a seat, the plain Wayland client's.
 // LAVALAMP_BORDER=overscan shows the VGA's border around the picture in the window (host/border.h).
 // LAVALAMP_TERMINAL_GRAPHICS=cells, palette or sixel draws the terminal's picture that way instead
 // of the way the terminal's answers choose (host/terminal/terminal_graphics.h).
@@ -25,18 +27,23 @@
 #ifdef LAVALAMP_HAVE_WINDOW
 #include "host/window/window_front_end.h"
 #endif
+#ifdef LAVALAMP_HAVE_WAYLAND
+#include "host/wayland/wayland_front_end.h"
+#include "host/wayland/window_path.h"
+#endif
 
 namespace {
 
 enum class Choice { automatic, window, terminal };
 
-#ifdef LAVALAMP_HAVE_WINDOW
+#if defined(LAVALAMP_HAVE_WINDOW) || defined(LAVALAMP_HAVE_WAYLAND)
+#define LAVALAMP_HAVE_A_WINDOW
 constexpr const char* displays_built = "window, terminal";
 #else
 constexpr const char* displays_built = "terminal";
 #endif
 
-#ifdef LAVALAMP_HAVE_WINDOW
+#ifdef LAVALAMP_HAVE_A_WINDOW
 bool is_set(const char* name) {
   const char* value = std::getenv(name);
   return value && *value;
@@ -49,7 +56,7 @@ bool parse_choice(Choice& choice) {
     choice = Choice::automatic;
   } else if (std::strcmp(value, "terminal") == 0) {
     choice = Choice::terminal;
-#ifdef LAVALAMP_HAVE_WINDOW
+#ifdef LAVALAMP_HAVE_A_WINDOW
   } else if (std::strcmp(value, "window") == 0) {
     choice = Choice::window;
 #endif
@@ -72,6 +79,41 @@ bool parse_border(host::Border& border) {
   return true;
 }
 
+#ifdef LAVALAMP_HAVE_A_WINDOW
+// SDL's window; on X11 alone when its Wayland driver would not survive the compositor.
+std::unique_ptr<host::FrontEnd> open_sdl_window(host::Border border, bool x11_only,
+                                                std::string& why) {
+#ifdef LAVALAMP_HAVE_WINDOW
+  if (x11_only) setenv("SDL_VIDEODRIVER", "x11", 1);
+  return host::WindowFrontEnd::open(border, why);
+#else
+  (void)border;
+  (void)x11_only;
+  why = "this build has no SDL window, which this desktop needs";
+  return nullptr;
+#endif
+}
+
+// The window this desktop suits.
+std::unique_ptr<host::FrontEnd> open_window(host::Border border, std::string& why) {
+#ifdef LAVALAMP_HAVE_WAYLAND
+  switch (host::choose_window_path(host::find_desktop(), why)) {
+    case host::WindowPath::wayland:
+      return host::WaylandFrontEnd::open(border, why);
+    case host::WindowPath::sdl:
+      return open_sdl_window(border, false, why);
+    case host::WindowPath::sdl_x11:
+      return open_sdl_window(border, true, why);
+    case host::WindowPath::none:
+      return nullptr;
+  }
+  return nullptr;
+#else
+  return open_sdl_window(border, false, why);
+#endif
+}
+#endif
+
 bool terminal_graphics_known() {
   if (host::terminal_graphics_from_environment().known) return true;
   std::fprintf(stderr,
@@ -84,10 +126,10 @@ bool terminal_graphics_known() {
 // The window when it is wanted and opens; the terminal otherwise.
 std::unique_ptr<host::FrontEnd> open_front_end(Choice choice, host::Border border,
                                                std::string& why) {
-#ifdef LAVALAMP_HAVE_WINDOW
+#ifdef LAVALAMP_HAVE_A_WINDOW
   const bool desktop = is_set("DISPLAY") || is_set("WAYLAND_DISPLAY");
   if (choice == Choice::window || (choice == Choice::automatic && desktop)) {
-    if (auto window = host::WindowFrontEnd::open(border, why)) return window;
+    if (auto window = open_window(border, why)) return window;
     why = "cannot open a window: " + why;
     if (!isatty(STDOUT_FILENO)) return nullptr;
     std::fprintf(stderr, "lavalamp: %s; using the terminal instead\n", why.c_str());

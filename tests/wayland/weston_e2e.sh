@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# lavalamp on weston, headless, without a GPU (pixman), which offers no seat: SDL's video dies of
+# a segmentation fault there, lavalamp must not. In a real terminal (tmux):
+# - LAVALAMP_DISPLAY unset, and again with SDL_VIDEODRIVER=wayland: a window opens (its toplevel
+#   and the picture committed to it, frame after frame, without ever asking for the compositor's
+#   frame callbacks), a key typed in the terminal ends the run, status 0;
+# - weston's fullscreen shell (no xdg_wm_base): one line saying why no window opens, the picture
+#   in the terminal, a key, status 0.
+set -euo pipefail
+here=$(dirname "$0")
+source "$here/../../scripts/lib/wayland_compositor.sh"
+lavalamp=$1
+wayland_globals=$2
+for tool in weston tmux; do
+  command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
+done
+
+work=$(mktemp -d)
+socket="lavalamp-weston-$$"
+cleanup() {
+  tmux -L "$socket" kill-server 2>/dev/null || true
+  stop_compositor || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+t() { tmux -L "$socket" "$@"; }
+fail() {
+  echo "FAIL ($case_name): $*"
+  echo "--- pane:"; t capture-pane -p -t e2e 2>/dev/null | head -20 || true
+  echo "--- standard error:"; grep -v '^\[' "$work/err" 2>/dev/null | head -20 || true
+  echo "--- weston:"; tail -20 "$work/weston.log" 2>/dev/null || true
+  exit 1
+}
+# Runs a command every 50 ms until it succeeds, for at most $1 seconds.
+wait_until() {
+  local seconds=$1 what=$2
+  shift 2
+  local tries=$((seconds * 20))
+  while ! "$@" >/dev/null 2>&1; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || fail "timed out waiting for $what"
+    sleep 0.05
+  done
+}
+pane_has() { t capture-pane -p -t e2e | grep -qF -- "$1"; }
+err_has() { grep -qE -- "$1" "$work/err"; }
+# The picture committed frame after frame.
+animated() { [ "$(grep -cE 'wl_surface@[0-9]+\.commit\(' "$work/err")" -gt 20 ]; }
+
+# Runs lavalamp in a tmux pane with this environment; its exit status lands in $work/status.
+# WAYLAND_DEBUG lists every request it makes of the compositor on its standard error.
+start_app() {
+  rm -f "$work/status" "$work/err"
+  t new-session -d -s e2e -x 100 -y 40 \
+    "env -u DISPLAY XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR WAYLAND_DISPLAY=$WAYLAND_DISPLAY LC_ALL=C.UTF-8 COLORTERM=truecolor $* $lavalamp 2>$work/err; echo \$? > $work/status; sleep 60"
+  wait_until 10 "the first prompt" pane_has "How many points?"
+  t send-keys -t e2e "3" Enter
+  wait_until 10 "the second prompt" pane_has "Bandwidth?"
+  t send-keys -t e2e "9" Enter
+}
+
+end_with_a_key() {
+  t send-keys -t e2e "q"
+  wait_until 10 "lavalamp to end" test -s "$work/status"
+  local status
+  status=$(cat "$work/status")
+  [ "$status" = 0 ] || fail "exit status $status, expected 0"
+  wait_until 5 "the farewell" pane_has "Lava lamp-ish attempt"
+  t kill-session -t e2e
+}
+
+window_case() {
+  case_name=$1
+  shift
+  start_app WAYLAND_DEBUG=client "$@"
+  # The toplevel, acknowledged, and the picture's buffer attached and committed.
+  wait_until 10 "the window" err_has "xdg_toplevel@[0-9]+\.set_title"
+  wait_until 10 "the configure" err_has "xdg_surface@[0-9]+\.ack_configure"
+  wait_until 10 "the picture" err_has "wl_surface@[0-9]+\.attach\(wl_buffer@"
+  wait_until 10 "the animation" animated
+  pane_has "▀" && fail "the picture went to the terminal as well"
+  end_with_a_key
+  # Paced by the emulated PC alone: the compositor's frame callbacks are never asked for.
+  err_has "wl_surface@[0-9]+\.frame\(" && fail "the window asked for frame callbacks"
+  grep -vE '^\[' "$work/err" | grep -q . && fail "lines on standard error besides the protocol's"
+  true
+  echo "$case_name: ok"
+}
+
+start_weston "$work/weston.log" || { case_name=start; fail "weston did not start"; }
+"$wayland_globals" 2>/dev/null | grep -q '^wl_seat ' &&
+  { case_name=start; fail "weston offers a seat: this test needs one without"; }
+window_case "no seat"
+window_case "no seat, SDL's Wayland driver chosen" SDL_VIDEODRIVER=wayland
+stop_compositor
+
+case_name="no xdg_wm_base"
+start_weston "$work/weston.log" --shell=fullscreen-shell.so || fail "weston did not start"
+start_app
+wait_until 10 "the picture in the terminal" pane_has "▀"
+grep -q "cannot open a window: .*xdg_wm_base.*; using the terminal instead" "$work/err" ||
+  fail "no line saying why no window opened"
+[ "$(wc -l <"$work/err")" = 1 ] || fail "expected one line on standard error"
+end_with_a_key
+echo "$case_name: ok"
