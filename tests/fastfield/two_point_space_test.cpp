@@ -135,7 +135,8 @@ TEST_P(TwoPointSpace, EveryPairOfWavesHasItsFaithfulMeanWithinTheBound) {
   EXPECT_EQ(outside, 0);
   EXPECT_EQ(wrong, 0);
   std::printf(
-      "bandwidth %d, quarter %d: %ld pairs, largest distance %.3f of the bound, %ld undecided\n",
+      "bandwidth %d, quarter %d: %ld pairs, largest distance %.3f of the bound (0: below half), "
+      "%ld undecided\n",
       bandwidth, quarter, pairs, largest_share, undecided);
 }
 
