@@ -6,9 +6,11 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "host/terminal/cell_renderer.h"
 #include "lamp_picture.h"
+#include "pc/dac_colour.h"
 
 namespace {
 
@@ -32,7 +34,10 @@ void BM_TerminalFrame(benchmark::State& state) {
   frame.mode = pc::VideoMode::graphics_320x200;
   frame.pixels = cycle.pixels;
   frame.pixels_generation = 1;  // the picture stands while the palette turns, as in the key loop
-  frame.palette = cycle.palettes[0];
+  // Widened as the DAC widens them, once, when the program writes them.
+  std::vector<pc::Colours> colours;
+  for (const pc::Palette& palette : cycle.palettes) colours.push_back(pc::widen(palette));
+  frame.colours = colours[0];
   std::string out;
   renderer.render(frame, out);  // the first, whole picture is not part of the cycle
   const std::size_t first_frame_bytes = out.size();
@@ -40,7 +45,7 @@ void BM_TerminalFrame(benchmark::State& state) {
   std::size_t bytes = 0;
   std::int64_t drawn = 0;
   for (auto _ : state) {
-    frame.palette = cycle.palettes[(drawn + 1) % frames];
+    frame.colours = colours[(drawn + 1) % frames];
     out.clear();
     renderer.render(frame, out);
     bytes += out.size();

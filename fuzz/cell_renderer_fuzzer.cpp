@@ -269,6 +269,7 @@ ORACLE std::unique_ptr<pc::Frame> first_frame() {
   for (int i = 0; i < 256; ++i)
     frame->palette[i] = {static_cast<std::uint8_t>(i % 64), static_cast<std::uint8_t>(i / 4 % 64),
                          0};
+  frame->colours = pc::widen(frame->palette);  // as the DAC widens what is written to it
   return frame;
 }
 
@@ -315,8 +316,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto count = input.take<std::uint8_t>() % 16;
         for (int i = 0; i < count; ++i) {
           const auto value = input.take<std::uint8_t>();
-          frame->palette[std::uint8_t(first + i)] = {std::uint8_t(value % 64),
-                                                     std::uint8_t(value / 64 * 21), 0};
+          const auto entry = static_cast<std::uint8_t>(first + i);
+          frame->palette[entry] = {std::uint8_t(value % 64), std::uint8_t(value / 64 * 21), 0};
+          frame->colours[entry] = pc::widen(frame->palette[entry]);
         }
         break;
       }

@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
 out=${FUZZ_BUILD_DIR:-build/fuzz}
 mkdir -p "$out"
+scripts/install-deps clang libclang-rt-14-dev
 
 echo "== building the fuzzers (preset fuzz)"
 cmake --preset fuzz -B "$out" >/dev/null

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it. Builds it with scripts/package, then:
+# - reproducible: built again in another build folder, it is the same file byte for byte (what
+#   differs is shown when it is not);
 # - lintian: no error, no warning that the package does not override with its reason;
 # - its files are the README's list of what is installed where;
 # - unpacked (dpkg-deb -x) into a temporary folder: the unpacked lavalamp-capture makes the
@@ -13,12 +15,50 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 fail() { echo "ci-package: $*" >&2; exit 1; }
 
+scripts/install-deps --tests  # the manual pages' and the desktop entry's checks
 scripts/package
 debs=(build/package/*.deb)
 [ ${#debs[@]} -eq 1 ] || fail "build/package holds ${#debs[@]} packages, not one"
 deb=${debs[0]}
 echo "== $deb: $(stat -c %s "$deb") bytes, installed size $(dpkg-deb -f "$deb" Installed-Size) KiB"
 echo "Depends: $(dpkg-deb -f "$deb" Depends)"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# What differs between two packages: their ar members, then each archive's listing and the files
+# whose bytes differ, with the first differing bytes.
+show_difference() {
+  local side
+  for side in a b; do
+    mkdir -p "$work/diff/$side/files"
+    (cd "$work/diff/$side" && ar x "$1" && ar tv "$1" >members)
+    for archive in control data; do
+      tar -xf "$work/diff/$side/$archive".tar.* -C "$work/diff/$side/files"
+      tar -tvf "$work/diff/$side/$archive".tar.* --full-time >"$work/diff/$side/$archive.list"
+    done
+    shift
+  done
+  diff -u "$work/diff/a/members" "$work/diff/b/members" || true
+  diff -u "$work/diff/a/control.list" "$work/diff/b/control.list" || true
+  diff -u "$work/diff/a/data.list" "$work/diff/b/data.list" || true
+  (cd "$work/diff" && diff -rq a/files b/files) | while read -r _ a _ b _; do
+    echo "$a and $b: first differing bytes (offset, octal values)"
+    cmp -l "$work/diff/$a" "$work/diff/$b" | head -5 || true
+  done || true
+}
+
+echo "== reproducible: built again in another folder"
+# The second build's folder is this script's own, in build/ beside the first.
+again=$(mktemp -d build/package-again.XXXXXX)
+trap 'rm -rf "$work" "$again"' EXIT
+PACKAGE_BUILD_DIR=$again/build PACKAGE_DIR=$again/out scripts/package >/dev/null
+if ! cmp "$deb" "$again"/out/*.deb; then
+  show_difference "$PWD/$deb" "$PWD/$(ls "$again"/out/*.deb)" >&2
+  fail "two builds of one commit differ"
+fi
+echo "the same bytes, built in build/package-build and $again/build"
+rm -rf "$again"
 
 echo "== lintian"
 # Shown with the overrides and their reasons; then judged without them, since lintian counts a
@@ -27,8 +67,6 @@ lintian --display-info --pedantic --show-overrides --allow-root --fail-on none "
 lintian --display-info --pedantic --allow-root --fail-on error,warning "$deb" >/dev/null ||
   fail "lintian found errors or warnings the package does not override"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 

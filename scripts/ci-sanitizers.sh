@@ -7,19 +7,24 @@
 # Ends with one summary line per build and fails when any test fails or any report is found.
 #   ASAN_BUILD_DIR, TSAN_BUILD_DIR  build trees (default: the presets' own, build/asan, build/tsan)
 #   CTEST_JOBS                      tests run side by side (default 2)
+#   LAVALAMP_NO_SKIPS=1             a skipped test fails (scripts/lib/test_skips.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib/test_skips.sh
+scripts/install-deps --tests
 asan_dir=${ASAN_BUILD_DIR:-build/asan}
 tsan_dir=${TSAN_BUILD_DIR:-build/tsan}
 jobs=${CTEST_JOBS:-2}
 
 asan_options=abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-export TSAN_OPTIONS=halt_on_error=1
+export TSAN_OPTIONS="halt_on_error=1:suppressions=$PWD/scripts/tsan-suppressions.txt"
 
 report_pattern='ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:|WARNING: ThreadSanitizer|ERROR: ThreadSanitizer'
 summary=()
 status=0
+skips=$(mktemp)
+trap 'rm -f "$skips"' EXIT
 
 # Runs ctest in a build tree with the given arguments; adds up tests, failures and reports.
 declare -A run failed reports
@@ -37,6 +42,7 @@ run_tests() {
   # Every test's output, passing or not, is in ctest's own log of the run.
   [ -f "$full" ] || full=$log
   found=$(grep -cE "$report_pattern" "$full" || true)
+  report_skips "$log" "$full" >>"$skips" || rc=1
   rm -f "$log"
   if [ -z "$total" ]; then  # no test matched, or ctest failed before running any
     total=0 failures=$((rc != 0))
@@ -67,4 +73,5 @@ run_tests tsan "$tsan_dir" -R '^(terminal|window)_end_to_end$'
 summary+=("sanitizers: tsan: ${run[tsan]} tests run, ${failed[tsan]} failed, ${reports[tsan]} reports")
 
 printf '%s\n' "${summary[@]}"
+cat "$skips"
 exit "$status"

@@ -3,7 +3,9 @@
 # - node runs the WebAssembly build of the program over a table of cases and must print what the
 #   native build prints (tests/web/identity.test.mjs; LAVALAMP_IDENTITY=full for the whole table);
 # - Debian's chromium, driven by playwright-core, opens the page served from 127.0.0.1, types the
-#   answers and compares what it shows with lavalamp-capture (tests/web/page.test.mjs);
+#   answers and compares what it shows with lavalamp-capture (tests/web/page.test.mjs), and meets
+#   it as a phone, a zoomed desktop, a paste, the browser's keys, a screen reader, an offline
+#   reload and a failed start meet it (tests/web/devices.test.mjs);
 # - Debian's firefox-esr shows a link's lamp as the native build does (tests/web/firefox.test.mjs).
 # Installs what is missing (emscripten, chromium, firefox-esr, the npm package pinned in tests/web).
 set -euo pipefail
@@ -14,13 +16,15 @@ scripts/web  # installs what the page needs, and builds it
 test_packages=(chromium firefox-esr)
 command -v node >/dev/null || test_packages+=(nodejs)
 command -v npm >/dev/null || test_packages+=(npm)
-scripts/install-deps "${test_packages[@]}"
+scripts/install-deps --tests "${test_packages[@]}"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-if ! { cmake --preset default && cmake --build --preset default --target lavalamp-record lavalamp-capture &&
+if ! { cmake --preset default -DLAVALAMP_TESTS=ON -DLAVALAMP_BENCHMARKS=ON && cmake --build --preset default --target lavalamp-record lavalamp-capture &&
        (cd tests/web && npm ci --no-audit --no-fund); } >"$log" 2>&1; then
   cat "$log" >&2
   exit 1
 fi
 cd tests/web
-TZ=UTC node --experimental-websocket --test identity.test.mjs page.test.mjs firefox.test.mjs
+# Debian 12's own node 18 is enough (playwright-core is pinned to a version that runs on it).
+echo "== node $(node --version), playwright-core $(node -p 'require("playwright-core/package.json").version')"
+TZ=UTC node --test identity.test.mjs page.test.mjs devices.test.mjs firefox.test.mjs

@@ -11,8 +11,8 @@ cd "$(dirname "$0")/.."
 counts=("$@")
 [ ${#counts[@]} -eq 0 ] && counts=(1 10 100)
 
-scripts/install-deps
-cmake --preset default >/dev/null
+scripts/install-deps --tests
+cmake --preset default -DLAVALAMP_TESTS=ON -DLAVALAMP_BENCHMARKS=ON >/dev/null
 cmake --build --preset default --target field_wave_time field_wave_time_soft >/dev/null
 
 scripts/extended-wasm-build.sh

@@ -10,8 +10,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-8}
 
-scripts/install-deps
-cmake --preset default >/dev/null
+scripts/install-deps --tests
+cmake --preset default -DLAVALAMP_TESTS=ON -DLAVALAMP_BENCHMARKS=ON >/dev/null
 cmake --build --preset default --target lavalamp_soft_identity_tests >/dev/null
 test_binary=build/default/tests/extended/lavalamp_soft_identity_tests
 build=native

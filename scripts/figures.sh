@@ -5,16 +5,17 @@
 # when this build has the window front end.
 #
 # Usage: scripts/figures.sh [BUILD_DIR]   (default build/default, the default preset)
-# Takes about three minutes: 20 s runs of the animation, four of them.
+# Takes about three and a half minutes: 20 s runs of the animation, five of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/default}
 if [ "$build" = build/default ]; then
-  cmake --preset default >/dev/null
+  cmake --preset default -DLAVALAMP_TESTS=ON -DLAVALAMP_BENCHMARKS=ON >/dev/null
 else
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" -j2 --target field_benchmark terminal_benchmark animation_pacing lavalamp >&2
+cmake --build "$build" -j2 --target field_benchmark terminal_benchmark animation_pacing lavalamp \
+  $(cmake --build "$build" --target help | grep -oE "^(window_floor|window_probe):" | tr -d :) >&2
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -27,16 +28,22 @@ echo "measuring the terminal encoder..." >&2
 echo "measuring the animation (about 90 s)..." >&2
 scripts/measure-animation.sh "$build" 10 8 20 >"$work/animation"
 
-window_cpu="" window_x="" window_first="" window_shown=""
+window_cpu="" window_x="" window_first="" window_shown="" window_peak=""
+floor_cpu="" floor_x="" cpu_ratio="" x_ratio=""
 # A display name the build lacks makes lavalamp list those it has.
 displays=$(LAVALAMP_DISPLAY=none "$build/lavalamp" </dev/null 2>&1 || true)
 if [[ $displays == *window* ]] && command -v Xvfb >/dev/null && [ -x scripts/measure-window.sh ]; then
-  echo "measuring the window (about 25 s)..." >&2
+  echo "measuring the window and its one-copy floor (about 50 s)..." >&2
   if scripts/measure-window.sh "$build/lavalamp" 1 8 20 >"$work/window" 2>&1; then
     window_cpu=$(awk '/lavalamp, all threads:/ { sub("%", "", $4); print $4 }' "$work/window")
     window_x=$(awk '/the X server:/ { print $4 }' "$work/window")
     window_shown=$(awk '/to the window on screen:/ { print $(NF-1) }' "$work/window")
     window_first=$(awk '/to its first painted row:/ { print $(NF-1) }' "$work/window")
+    window_peak=$(awk '$1 == "lavalamp" && $5 == "MB" { print $4 }' "$work/window")
+    floor_cpu=$(awk '$1 == "one-copy" { sub("%", "", $3); print $3 }' "$work/window")
+    floor_x=$(awk '$1 == "one-copy" { print $4 }' "$work/window")
+    cpu_ratio=$(awk '$1 == "lavalamp/floor" { sub("x", "", $2); print $2 }' "$work/window")
+    x_ratio=$(awk '$1 == "lavalamp/floor" { sub("x", "", $3); print $3 }' "$work/window")
   fi
 fi
 
@@ -81,7 +88,11 @@ abs_verdict() { awk -v v="$1" -v g="$2" 'BEGIN { print (v < 0 ? -v : v) <= g ? "
     "$(anim terminal_peak_rss_mb_truecolor)" "< 20" "$(verdict "$(anim terminal_peak_rss_mb_truecolor)" "<" 20)"
   if [ -n "$window_cpu" ]; then
     printf "%-44s %-26s %-18s %s\n" "animation CPU, window, 1 point (%)" \
-      "$window_cpu (X server $window_x)" "<= 2" "$(verdict "$window_cpu" "<=" 2)"
+      "$window_cpu (X server $window_x)" "<= 1.3 x floor" "$(verdict "$cpu_ratio" "<=" 1.3) ($cpu_ratio x)"
+    printf "%-44s %-26s %-18s %s\n" "  its one-copy floor, 1280 x 960, 70 Hz (%)" \
+      "$floor_cpu (X server $floor_x)" "X <= 1.3 x floor" "$(verdict "$x_ratio" "<=" 1.3) ($x_ratio x)"
+    printf "%-44s %-26s %-18s %s\n" "peak RSS in the window, MB (VmHWM)" \
+      "$window_peak" "<= 30" "$(verdict "$window_peak" "<=" 30)"
     printf "%-44s %-26s %-18s %s\n" "window: second answer to first row, 1 point" \
       "$window_first ms (window $window_shown ms)" "< 100 ms" "$(verdict "$window_first" "<" 100)"
   else

@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/default}
 if [ "$build" = build/default ]; then
-  cmake --preset default >/dev/null
+  cmake --preset default -DLAVALAMP_TESTS=ON -DLAVALAMP_BENCHMARKS=ON >/dev/null
 fi
 cmake --build "$build" --target lavalamp-capture >/dev/null
 

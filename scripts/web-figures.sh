@@ -1,23 +1,25 @@
 #!/usr/bin/env bash
 # Builds the page and the native tools, then prints the page's figures as a table: its size, its
 # load and painting times in chromium, its pacing, the browser's processor time while it
-# animates, and the field's time a wave natively and under node (about a minute and a half).
+# animates, and the field's time a wave natively, under node and in the page in chromium and
+# firefox-esr for 10, 100 and 1000 points (about three minutes).
+#   scripts/web-figures.sh [speed]     (speed: only the field's times a wave)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/web
-# The browser that shows the page; a node of the machine's own (not Debian's package) brings
+# The browsers that show the page; a node of the machine's own (not Debian's package) brings
 # its npm along.
-test_packages=(chromium)
+test_packages=(chromium firefox-esr)
 command -v node >/dev/null || test_packages+=(nodejs)
 command -v npm >/dev/null || test_packages+=(npm)
-scripts/install-deps "${test_packages[@]}"
+scripts/install-deps --tests "${test_packages[@]}"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-if ! { cmake --preset default &&
+if ! { cmake --preset default -DLAVALAMP_TESTS=ON -DLAVALAMP_BENCHMARKS=ON &&
        cmake --build --preset default --target lavalamp-record lavalamp-capture lavalamp-field-timing &&
        (cd tests/web && npm ci --no-audit --no-fund); } >"$log" 2>&1; then
   cat "$log" >&2
   exit 1
 fi
 cd tests/web
-TZ=UTC node figures.mjs 2>/dev/null
+TZ=UTC node --experimental-websocket figures.mjs "$@" 2>/dev/null

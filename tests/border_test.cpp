@@ -11,8 +11,8 @@ namespace {
 pc::Frame frame_with_overscan(std::uint8_t overscan) {
   pc::Frame frame;
   frame.mode = pc::VideoMode::graphics_320x200;
-  frame.palette[0] = {40, 0, 0};
-  frame.palette[7] = {1, 2, 3};
+  frame.colours[0] = {162, 0, 0};
+  frame.colours[7] = {4, 8, 12};
   frame.overscan = overscan;
   return frame;
 }
@@ -36,17 +36,17 @@ TEST(Border, IsBlackUnlessTheOverscanColourIsAskedForAndRefusesWhatItDoesNotKnow
     EXPECT_EQ(host::border_from_environment(), c.border) << (c.value ? c.value : "(unset)");
   }
   unsetenv("LAVALAMP_BORDER");
-  EXPECT_EQ(host::border_colour(frame_with_overscan(0), host::Border::black), pc::Rgb6{});
+  EXPECT_EQ(host::border_colour(frame_with_overscan(0), host::Border::black), pc::Rgb8{});
 }
 
 TEST(Border, ShowsTheDacEntryTheOverscanRegisterNames) {
   EXPECT_EQ(host::border_colour(frame_with_overscan(0), host::Border::overscan),
-            (pc::Rgb6{40, 0, 0}));
+            (pc::Rgb8{162, 0, 0}));
   EXPECT_EQ(host::border_colour(frame_with_overscan(7), host::Border::overscan),
-            (pc::Rgb6{1, 2, 3}));
+            (pc::Rgb8{4, 8, 12}));
   pc::Frame text = frame_with_overscan(0);
   text.mode = pc::VideoMode::text_80x25;
-  EXPECT_EQ(host::border_colour(text, host::Border::overscan), pc::Rgb6{});
+  EXPECT_EQ(host::border_colour(text, host::Border::overscan), pc::Rgb8{});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "host/terminal/cell_renderer.h"
 #include "host/terminal/too_small_message.h"
+#include "pc/dac_colour.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ TEST(CellRendererSizes, HugeTerminalsPlaceTheCursorInsideThem) {
   frame.mode = pc::VideoMode::graphics_320x200;
   for (std::size_t i = 0; i < frame.pixels.size(); ++i) frame.pixels[i] = std::uint8_t(i * 7);
   for (int i = 0; i < 256; ++i)
-    frame.palette[i] = {std::uint8_t(i % 64), 0, std::uint8_t(63 - i % 64)};
+    frame.colours[i] = pc::widen(pc::Rgb6{std::uint8_t(i % 64), 0, std::uint8_t(63 - i % 64)});
   struct Size {
     int columns, rows;
   };

@@ -3,12 +3,14 @@
 // register 1 against the CRT timing, with times worked out by hand.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "hw/ports.h"
+#include "pc/dac_colour.h"
 #include "pc_fixture.h"
 #include "vga/vga.h"
 
@@ -52,6 +54,31 @@ pc::Frame frame_of(testing_pc::VirtualPc& pc) {
   return frame;
 }
 
+// --- 3C9h: what the DAC's outputs show ---
+
+// Every 6-bit intensity on each gun, written through the data port, reaches the display as the
+// nearest of 256 levels: 0 black, 63 full.
+TEST(DacOutputs, EverySixBitValueShowsAsTheNearestEightBitLevel) {
+  testing_pc::VirtualPc pc;
+  pc.on_bus([] {
+    vga::set_video_mode(vga::mode_graphics_320x200);
+    hw::out(write_address, 0);
+    for (int v = 0; v < 64; ++v) {
+      hw::out(pel_data, v);
+      hw::out(pel_data, 63 - v);
+      hw::out(pel_data, v);
+    }
+  });
+  const pc::Frame frame = frame_of(pc);
+  for (int v = 0; v < 64; ++v) {
+    const auto level = [](int six) { return static_cast<int>(std::lround(six * 255.0 / 63.0)); };
+    EXPECT_EQ(frame.colours[v].red, level(v)) << "value " << v;
+    EXPECT_EQ(frame.colours[v].green, level(63 - v)) << "value " << v;
+    EXPECT_EQ(frame.colours[v].blue, level(v)) << "value " << v;
+  }
+  EXPECT_EQ(frame.colours[64], pc::widen(pc::Rgb6{0, 0, 0})) << "64 onwards as the BIOS left them";
+}
+
 // --- 3C6h: the PEL mask ---
 
 struct MaskCase {
@@ -81,15 +108,19 @@ TEST_P(PelMask, EveryPixelValueShowsTheEntryItSelectsThroughTheMask) {
   });
   const pc::Frame painting = frame_of(pc);
   ASSERT_EQ(painting.number, -1) << "the DAC as it is, while nothing paces on the retrace";
-  for (int value = 0; value < 256; ++value)
+  for (int value = 0; value < 256; ++value) {
     ASSERT_EQ(painting.palette[value], distinct_colour(value & mask)) << "pixel value " << value;
+    ASSERT_EQ(painting.colours[value], pc::widen(distinct_colour(value & mask))) << value;
+  }
 
   // The palette published at the start of a retrace goes through the mask as well.
   pc.on_bus([] { vga::wait_for_retrace(); });
   const pc::Frame paced = frame_of(pc);
   ASSERT_EQ(paced.number, 0);
-  for (int value = 0; value < 256; ++value)
+  for (int value = 0; value < 256; ++value) {
     ASSERT_EQ(paced.palette[value], distinct_colour(value & mask)) << "pixel value " << value;
+    ASSERT_EQ(paced.colours[value], pc::widen(distinct_colour(value & mask))) << value;
+  }
 
   // The mask chooses what pixels show, not what the data port reads back.
   pc.on_bus([] {
@@ -266,6 +297,7 @@ TEST(Overscan, TheBorderShowsTheColourItsIndexHasInTheFrame) {
   });
   const pc::Frame frame = frame_of(pc);
   EXPECT_EQ(frame.palette[frame.overscan], distinct_colour(0x07)) << "through the PEL mask too";
+  EXPECT_EQ(frame.colours[frame.overscan], pc::widen(distinct_colour(0x07)));
 }
 
 // --- 3DAh: input status register 1 against the CRT timing ---

@@ -5,6 +5,7 @@
 //
 // The address can fix a run: ?time=SECONDS powers the PC on at that calendar second (as
 // lavalamp-capture --time), ?points=N&bandwidth=B are typed into the dialogue as a user would.
+// boot.js loads this file once it knows the browser can run it.
 "use strict";
 
 (() => {
@@ -19,6 +20,11 @@
     console: document.getElementById("console"),
     picture: document.getElementById("picture"),
     typing: document.getElementById("typing"),
+    typingForm: document.getElementById("typing-form"),
+    keypad: document.getElementById("keypad"),
+    spoken: document.getElementById("spoken"),
+    failure: document.getElementById("failure"),
+    pause: document.getElementById("pause"),
     fullscreen: document.getElementById("fullscreen"),
     screenshot: document.getElementById("screenshot"),
     copyLink: document.getElementById("copy-link"),
@@ -50,6 +56,10 @@
   while (scriptedAnswers.length && scriptedAnswers[scriptedAnswers.length - 1] === null) {
     scriptedAnswers.pop();
   }
+  // Lines from the address, typed ahead as a user would: each waits for the read that takes it.
+  // Without ?points= nothing is typed: the user answers both.
+  const scriptedTyping = scriptedAnswers[0] === null ? "" :
+    scriptedAnswers.map((answer) => `${answer ?? ""}\n`).join("");
   // The seconds lavalamp-capture --time takes: 0 to the program's 32-bit clock's last.
   const maxTime = 2147483647;
   const timeParameter = query.get("time");
@@ -70,6 +80,24 @@
   function setNotice(text) {
     elements.notice.textContent = text;
     elements.notice.hidden = false;
+  }
+  // The start failed: one message over the screen, which stays as it was.
+  function fail(message) {
+    elements.failure.textContent = message;
+    elements.failure.hidden = false;
+    elements.keypad.hidden = true;
+    setStatus("The emulated PC could not start");
+  }
+
+  // What a screen reader says of the console: each piece of text the program writes, and each
+  // line typed, as it comes.
+  function speak(words) {
+    const said = words.replace(/\s+/g, " ").trim();
+    if (said === "") return;
+    const line = document.createElement("p");
+    line.textContent = said;
+    elements.spoken.append(line);
+    while (elements.spoken.childElementCount > 50) elements.spoken.firstElementChild.remove();
   }
 
   // --- the text screen --------------------------------------------------------------------
@@ -135,17 +163,14 @@
     waiting: null,  // {size, resolve} while the program waits for a line
     editing: "",    // the line being typed, echoed as typed
     left: new Uint8Array(0),  // what the program's last read did not take of a line
-    answers: [],    // the lines handed to the program, for the link
+    ahead: "",      // typed ahead (pasted, or from the address): "\n" an Enter, each for a read
 
     read(size) {
       if (this.left.length > 0) return Promise.resolve(this.take(size));
       return new Promise((resolve) => {
         this.waiting = { size, resolve };
-        const answer = scriptedAnswers[this.answers.length];
-        if (answer !== undefined && answer !== null) {
-          for (const character of answer) this.type(character);
-          this.enter();
-        } else {
+        this.typeAhead();
+        if (this.waiting) {
           render();
           focusTyping();
         }
@@ -155,6 +180,22 @@
       const part = this.left.slice(0, size);
       this.left = this.left.slice(part.length);
       return part;
+    },
+    // Text to be typed: what the keyboard would give for it, a line at a time, each line when
+    // the program reads. Tabs are typed as blanks; other characters the keyboard cannot type
+    // into the console are dropped.
+    typeLater(typed) {
+      const lines = typed.replace(/\r\n?/g, "\n").replace(/\t/g, " ");
+      this.ahead += lines.replace(/[^\n\x20-\x7e]/g, "");
+      this.typeAhead();
+    },
+    typeAhead() {
+      while (this.waiting && this.ahead.length > 0) {
+        const character = this.ahead[0];
+        this.ahead = this.ahead.slice(1);
+        if (character === "\n") this.enter();
+        else this.type(character);
+      }
     },
     type(character) {
       if (!this.waiting || this.editing.length >= maxLineLength) return;
@@ -171,7 +212,7 @@
       const line = this.editing;
       this.editing = "";
       text.write("\n");
-      this.answers.push(line);
+      speak(line);
       this.left = Uint8Array.from(line + "\n", (c) => c.charCodeAt(0));
       const { size, resolve } = this.waiting;
       this.waiting = null;
@@ -180,6 +221,7 @@
       resolve(this.take(size));
     },
   };
+  dialogue.ahead = scriptedTyping;
 
   function focusTyping() {
     if (document.activeElement !== elements.typing) elements.typing.focus({ preventScroll: true });
@@ -188,9 +230,10 @@
   // --- the mode 13h screen ----------------------------------------------------------------
 
   // The frame as the module last presented it, and the canvas it is put on at 320 x 200. The
-  // picture canvas holds it at whole multiples across and down, nearest neighbour; the page
-  // shows that canvas at the largest 4:3 that fits, smoothly: the last step only ever shrinks,
-  // by less than one emulated pixel, so every edge stays sharp.
+  // picture canvas is the largest 4:3 rectangle that fits, in the display's own pixels
+  // (devicePixelRatio: a 3x phone, a desktop zoomed to 150 %), and shown at exactly that size:
+  // each display pixel takes the colour of the emulated pixel it falls in, nearest neighbour,
+  // and nothing scales it again, so every edge stays sharp at any density.
   const frame = new ImageData(screenWidth, screenHeight);
   const frameCanvas = document.createElement("canvas");
   frameCanvas.width = screenWidth;
@@ -212,6 +255,9 @@
   }
   let drawRequested = false;
   let ended = false;
+  // Paused, the picture holds the frame it showed (`held`); the program runs on behind it, and a
+  // key ends the run as ever.
+  let held = null;
 
   function requestDraw() {
     if (drawRequested) return;
@@ -219,85 +265,142 @@
     requestAnimationFrame(draw);
   }
 
+  // The first display row of emulated row `y` on the picture canvas.
+  const rowEdge = (y) => Math.round((y * elements.picture.height) / screenHeight);
+
   function draw() {
     drawRequested = false;
+    // The display's density changed with the same area in CSS pixels (the window moved to
+    // another monitor): the canvas takes the new display pixels.
+    if (graphics && (window.devicePixelRatio || 1) !== laidOutRatio) layout();
     if (!graphics || dirty.begin >= dirty.end) return;
-    // Only the rows that changed: whole multiples down, so they meet their neighbours exactly.
+    // Only the rows that changed, onto the display rows that are theirs: the whole frame drawn
+    // as always, clipped to those rows (and one more either side, whose emulated rows the
+    // nearest neighbour may pick), so that every display pixel takes the same emulated pixel
+    // whatever the rows drawn; the rest of the frame canvas holds what is on show.
     const { begin, end } = dirty;
     dirty.end = dirty.begin;
-    const down = elements.picture.height / screenHeight;
-    frameContext.putImageData(frame, 0, 0, 0, begin, screenWidth, end - begin);
+    frameContext.putImageData(held ?? frame, 0, 0, 0, begin, screenWidth, end - begin);
+    const picture = elements.picture;
+    const top = Math.max(0, rowEdge(begin) - 1);
+    const bottom = Math.min(picture.height, rowEdge(end) + 1);
+    pictureContext.save();
+    pictureContext.beginPath();
+    pictureContext.rect(0, top, picture.width, bottom - top);
+    pictureContext.clip();
     pictureContext.imageSmoothingEnabled = false;
-    pictureContext.drawImage(frameCanvas, 0, begin, screenWidth, end - begin,
-      0, begin * down, elements.picture.width, (end - begin) * down);
+    pictureContext.drawImage(frameCanvas, 0, 0, picture.width, picture.height);
+    pictureContext.restore();
     stats.draws += 1;
   }
 
-  // The largest 4:3 rectangle in the screen's area, in CSS pixels.
+  // A length in display pixels, made no longer than `pixels`, that the browser's layout holds
+  // exactly in CSS pixels (Chromium keeps 1/64 of a CSS pixel, Firefox 1/60): else a canvas of
+  // 877 display pixels laid out as 876.98 would be scaled again and lose a row.
+  function exactLength(pixels, ratio) {
+    for (let length = pixels; length >= Math.max(0, pixels - 120); length--) {
+      const sixtyFourths = (length * 64) / ratio;
+      const sixtieths = (length * 60) / ratio;
+      const whole = (v) => Math.abs(v - Math.round(v)) < 1e-6;
+      if (whole(sixtyFourths) && whole(sixtieths)) return length;
+    }
+    return pixels;
+  }
+
+  // The largest 4:3 rectangle in the screen's area, in display pixels, centred on whole ones.
+  let laidOutRatio = null;
   function layout() {
     const area = elements.screen.getBoundingClientRect();
-    let width = area.width;
-    let height = area.height;
-    if (width * 3 <= height * 4) {
-      height = (width * 3) / 4;
-    } else {
-      width = (height * 4) / 3;
-    }
-    width = Math.max(1, Math.floor(width));
-    height = Math.max(1, Math.floor(height));
-
     const ratio = window.devicePixelRatio || 1;
-    const across = Math.max(1, Math.ceil((width * ratio) / screenWidth));
-    const down = Math.max(1, Math.ceil((height * ratio) / screenHeight));
-    const picture = elements.picture;
-    picture.style.width = `${width}px`;
-    picture.style.height = `${height}px`;
-    if (picture.width !== across * screenWidth || picture.height !== down * screenHeight) {
-      picture.width = across * screenWidth;
-      picture.height = down * screenHeight;
-      if (haveFrame) markDirty(0, screenHeight);
-      requestDraw();
+    laidOutRatio = ratio;
+    const areaWidth = Math.floor(area.width * ratio);
+    const areaHeight = Math.floor(area.height * ratio);
+    let width = areaWidth;
+    let height = areaHeight;
+    if (width * 3 <= height * 4) {
+      height = Math.floor((width * 3) / 4);
+    } else {
+      width = Math.floor((height * 4) / 3);
     }
+    height = Math.max(1, exactLength(height, ratio));
+    width = Math.max(1, exactLength(Math.min(width, Math.round((height * 4) / 3)), ratio));
 
-    // Whole pixels from the area's corner: the picture's pixels fall on the display's.
-    const left = `${Math.floor((area.width - width) / 2)}px`;
-    const top = `${Math.floor((area.height - height) / 2)}px`;
+    const picture = elements.picture;
+    const css = (pixels) => `${pixels / ratio}px`;
+    picture.style.width = css(width);
+    picture.style.height = css(height);
+    if (picture.width !== width || picture.height !== height) {
+      // A canvas given a new size is cleared: drawn again at once, so that it never shows black.
+      picture.width = width;
+      picture.height = height;
+      if (haveFrame) markDirty(0, screenHeight);
+      draw();
+    }
+    const left = css(exactLength(Math.floor((areaWidth - width) / 2), ratio));
+    const top = css(exactLength(Math.floor((areaHeight - height) / 2), ratio));
     picture.style.left = left;
     picture.style.top = top;
 
     const consoleStyle = elements.console.style;
     consoleStyle.left = left;
     consoleStyle.top = top;
-    consoleStyle.width = `${width}px`;
-    consoleStyle.height = `${height}px`;
-    consoleStyle.fontSize = `${width / (textColumns * 0.6)}px`;
-    consoleStyle.lineHeight = `${height / textRows}px`;
+    consoleStyle.width = css(width);
+    consoleStyle.height = css(height);
+    consoleStyle.fontSize = `${width / ratio / (textColumns * 0.6)}px`;
+    consoleStyle.lineHeight = `${height / ratio / textRows}px`;
   }
 
   function showGraphics(on) {
     graphics = on;
     elements.picture.hidden = !on;
     elements.console.hidden = on;
+    elements.typingForm.hidden = on;
     elements.screenshot.disabled = !on;
+    elements.pause.hidden = !on;
     if (on) {
+      elements.keypad.hidden = true;
       if (haveFrame) markDirty(0, screenHeight);
+      requestDraw();
+    } else {
+      setPaused(false);
+    }
+  }
+
+  function setPaused(on) {
+    if ((held !== null) === on) return;
+    held = on ? new ImageData(new Uint8ClampedArray(frame.data), screenWidth, screenHeight) : null;
+    // A toggle keeps its name; pressed, it is paused.
+    elements.pause.setAttribute("aria-pressed", String(on));
+    if (!on && graphics) {
+      markDirty(0, screenHeight);
       requestDraw();
     }
   }
 
+  // Less motion asked for: the picture holds still once painted, until Pause is pressed again.
+  const lessMotion = window.matchMedia("(prefers-reduced-motion: reduce)");
+
   // --- the link to this lamp ----------------------------------------------------------------
 
-  function offerLink(second) {
-    if (second < 0 || dialogue.answers.length === 0) return;
+  // The two answers the program took, as they were typed, and the second it seeded from.
+  function offerLink(second, points, bandwidth) {
+    if (second < 0 || points === "" || bandwidth === "") return;
     const parameters = new URLSearchParams();
     parameters.set("time", String(second));
-    parameters.set("points", dialogue.answers[0]);
-    if (dialogue.answers.length > 1) parameters.set("bandwidth", dialogue.answers[1]);
+    parameters.set("points", points);
+    parameters.set("bandwidth", bandwidth);
     const url = `${location.origin}${location.pathname}?${parameters}`;
     elements.link.href = url;
     elements.link.textContent = url;
     elements.link.hidden = false;
     elements.copyLink.hidden = false;
+  }
+
+  function describePicture(points, bandwidth) {
+    const description = `The lava lamp: ${points} points, bandwidth ${bandwidth}, red bands of ` +
+      "light and dark around the points on black, flowing as the palette turns. Any key ends it.";
+    elements.picture.setAttribute("aria-label", description);
+    elements.picture.textContent = description;
   }
 
   async function copyLink() {
@@ -326,7 +429,7 @@
     canvas.width = screenWidth * 5;
     canvas.height = screenHeight * 6;
     const context = canvas.getContext("2d");
-    frameContext.putImageData(frame, 0, 0);
+    frameContext.putImageData(held ?? frame, 0, 0);
     context.imageSmoothingEnabled = false;
     context.drawImage(frameCanvas, 0, 0, canvas.width, canvas.height);
     canvas.toBlob((blob) => {
@@ -362,6 +465,24 @@
     return null;
   }
 
+  // The browser's and the system's keys, which never reach the program: every combination with
+  // Ctrl, Alt or the system key (copy, paste, zoom, reload, tabs, the developer tools; AltGr's
+  // characters excepted, which a layout types with Ctrl and Alt), Tab from control to control,
+  // and the function keys (help, find, reload, caret browsing, the menu, the developer tools).
+  function browsersKey(event) {
+    if (event.metaKey) return true;
+    const altGraph = event.getModifierState && event.getModifierState("AltGraph");
+    if ((event.ctrlKey || event.altKey) && !(altGraph && event.key.length === 1)) return true;
+    return event.key === "Tab" || /^F\d{1,2}$/.test(event.key);
+  }
+
+  // Enter and Space on a focused button or link are that control's.
+  function forControl(event) {
+    const control = event.target instanceof Element ?
+      event.target.closest("button, a[href], summary") : null;
+    return control !== null && (event.key === "Enter" || event.key === " ");
+  }
+
   document.addEventListener("keydown", (event) => {
     const command = pageCommand(event);
     if (command) {
@@ -369,13 +490,13 @@
       if (!event.repeat) command();
       return;
     }
-    if (event.metaKey) return;  // the system's and the browser's own
+    if (browsersKey(event) || forControl(event)) return;
     if (graphics) {
       keys.push({ code: event.code, key: event.key, ctrl: event.ctrlKey, alt: event.altKey });
-      if (!event.ctrlKey && !event.altKey) event.preventDefault();
+      event.preventDefault();
       return;
     }
-    if (!dialogue.waiting || event.ctrlKey || event.altKey) return;
+    if (!dialogue.waiting) return;
     if (event.key === "Enter") {
       dialogue.enter();
     } else if (event.key === "Backspace") {
@@ -388,27 +509,70 @@
     event.preventDefault();
   });
 
-  // Touch keyboards type into the hidden field without key events worth reading.
+  // Touch keyboards type into the field that lies over the console, often without key events
+  // worth reading: their text comes as input events. What cannot be held back (an input
+  // method's composition) is taken from the field once it is done.
   elements.typing.addEventListener("beforeinput", (event) => {
-    event.preventDefault();
-    if (event.inputType === "insertText" && event.data) {
-      for (const character of event.data) {
+    const type = event.inputType;
+    if (type === "insertText" || type === "insertReplacementText") {
+      event.preventDefault();
+      for (const character of event.data ?? "") {
         if (character >= " " && character <= "~") dialogue.type(character);
       }
-    } else if (event.inputType === "deleteContentBackward") {
+    } else if (type === "deleteContentBackward") {
+      event.preventDefault();
       dialogue.erase();
-    } else if (event.inputType === "insertLineBreak") {
+    } else if (type === "insertLineBreak" || type === "insertParagraph") {
+      event.preventDefault();
       dialogue.enter();
     }
   });
+  function takeFieldText() {
+    const typed = elements.typing.value;
+    elements.typing.value = "";
+    for (const character of typed) {
+      if (character >= " " && character <= "~") dialogue.type(character);
+    }
+  }
+  elements.typing.addEventListener("input", (event) => {
+    if (!event.isComposing) takeFieldText();
+  });
+  elements.typing.addEventListener("compositionend", takeFieldText);
+  // A touch keyboard's Enter (Go, Done) that came without a key event submits the field's form.
+  elements.typingForm.addEventListener("submit", (event) => {
+    event.preventDefault();
+    takeFieldText();
+    dialogue.enter();
+  });
+
+  // Pasted text is typed as the keyboard would type it, a line for each read (Ctrl+V, the
+  // context menu's Paste, a phone's long press).
+  document.addEventListener("paste", (event) => {
+    if (graphics || ended) return;
+    event.preventDefault();
+    dialogue.typeLater(event.clipboardData?.getData("text/plain") ?? "");
+  });
+
+  // The number pad types as the keyboard does; pressing it leaves the focus where it was, so
+  // that a touch keyboard that is up stays up.
+  elements.keypad.addEventListener("pointerdown", (event) => {
+    if (event.target.closest("button")) event.preventDefault();
+  });
+  elements.keypad.addEventListener("click", (event) => {
+    const button = event.target.closest("button");
+    if (!button) return;
+    if (button.dataset.type !== undefined) dialogue.type(button.dataset.type);
+    else if (button.hasAttribute("data-erase")) dialogue.erase();
+    else if (button.hasAttribute("data-enter")) dialogue.enter();
+  });
+
   elements.screen.addEventListener("pointerdown", (event) => {
     if (graphics && event.pointerType === "touch") {
       keys.push({ code: "Space", key: " ", ctrl: false, alt: false });  // a tap is a key
-    } else if (dialogue.waiting) {
-      focusTyping();
     }
   });
 
+  elements.pause.addEventListener("click", () => setPaused(held === null));
   elements.fullscreen.addEventListener("click", toggleFullscreen);
   elements.screenshot.addEventListener("click", saveScreenshot);
   elements.copyLink.addEventListener("click", copyLink);
@@ -442,7 +606,7 @@
   const frames = {
     interval: 1000 / 60,  // ms, measured while the page waits for the dialogue
     lastAt: null,         // the start of the last frame the page saw (its rAF time)
-    margin: 2,            // ms before a frame's start that the program gives the thread back
+    margin: 1,            // ms before a frame's start that the program gives the thread back
 
     saw(at) {
       if (this.lastAt !== null) {
@@ -502,14 +666,17 @@
       return frames.turnDue();
     },
     write(handle, bytes) {
-      text.write(decoder.decode(bytes));
+      const written = decoder.decode(bytes);
+      text.write(written);
+      speak(written);
     },
     readLine(size) {
       return dialogue.read(size);
     },
-    enterGraphics(second) {
+    enterGraphics(second, points, bandwidth) {
       stats.graphicsAt = performance.now();
-      offerLink(second);
+      offerLink(second, points, bandwidth);
+      describePicture(points, bandwidth);
       showGraphics(true);
     },
     present(pixels, frameNumber, beginRow, endRow) {
@@ -521,6 +688,10 @@
         stats.pictureAt = performance.now();
         const seconds = (stats.pictureAt - stats.secondAnswerAt) / 1000;
         setStatus(`Painted in ${seconds.toFixed(2)} s`);
+        if (lessMotion.matches) {
+          setPaused(true);
+          setNotice("Held still, as this system asks for less motion: Pause again lets it flow");
+        }
       }
       requestDraw();
     },
@@ -542,6 +713,7 @@
     ended(status) {
       ended = true;
       stats.exitStatus = status;
+      elements.keypad.hidden = true;
       render();
       elements.again.hidden = false;
       if (status !== 0) setStatus(`The program ended with exit status ${status}`);
@@ -559,19 +731,58 @@
       if (response.ok) document.getElementById("dos-program").hidden = false;
     })
     .catch(() => {});
-  if (typeof createLavalamp !== "function") {
-    text.write("lavalamp.js did not load: serve this folder over HTTP (python3 -m http.server)\n");
-    return;
+
+  // The module's code, fetched and compiled here so that each way it can fail is told apart.
+  function instantiateWasm(imports, receive) {
+    const file = "lavalamp.wasm";
+    fetch(file)
+      .catch(() => {
+        throw new Error(`${file} could not be fetched: the network or the server is unreachable. ` +
+          "Reload when it is back; once the page has been shown whole, it also runs offline.");
+      })
+      .then((response) => {
+        if (!response.ok) {
+          throw new Error(`${file} is missing from the server (HTTP ${response.status} ` +
+            `${response.statusText}): the page was not deployed whole; rebuild it (scripts/web).`);
+        }
+        return response.arrayBuffer();
+      })
+      .then((bytes) => WebAssembly.instantiate(bytes, imports).catch((error) => {
+        if (error instanceof WebAssembly.CompileError) {
+          throw new Error(`${file} could not be compiled by this browser (${error.message}): the ` +
+            "file is damaged, or the browser too old for it.");
+        }
+        throw new Error(`${file} does not fit this page's lavalamp.js (${error.message}): ` +
+          "they come from different builds; deploy them together.");
+      }))
+      .then(({ instance, module }) => receive(instance, module))
+      .catch((error) => fail(error.message));
+    return {};
   }
-  createLavalamp({ page })
+
+  // After one visit the page, the module and its files are kept for offline use (sw.js).
+  if ("serviceWorker" in navigator && window.isSecureContext) {
+    const register = () =>
+      navigator.serviceWorker.register("sw.js", { updateViaCache: "none" }).catch(() => {});
+    if (document.readyState === "complete") register();
+    else window.addEventListener("load", register);
+    // A new build took over while this page was open: it runs the build it was loaded with.
+    const hadWorker = navigator.serviceWorker.controller !== null;
+    navigator.serviceWorker.addEventListener("controllerchange", () => {
+      if (hadWorker) setNotice("A new version of the page is kept: reload to use it");
+    });
+  }
+
+  elements.keypad.hidden = false;
+  createLavalamp({ page, instantiateWasm })
     .then((module) => {
       stats.loadedAt = performance.now();
       return module.ccall("lavalamp_run", "number", ["number"], [calendarSecond], { async: true });
     })
     .catch((error) => {
-      const hint = location.protocol === "file:" ? " (serve this folder over HTTP)" : "";
-      text.write(`\nThe emulated PC stopped: ${error}${hint}\n`);
+      text.write(`\nThe emulated PC stopped: ${error}\n`);
       ended = true;
+      elements.keypad.hidden = true;
       render();
     });
 })();

@@ -9,6 +9,8 @@ namespace {
 
 constexpr Bits sign_bit = Bits{1} << 63;
 constexpr Bits fraction_mask = (Bits{1} << 52) - 1;
+constexpr Bits bits_of_one = Bits{1023} << 52;
+constexpr Bits bits_of_minus_one = sign_bit | bits_of_one;
 
 struct Unpacked {
   bool negative;
@@ -138,6 +140,22 @@ Bits square_root(Bits a) {
     }
   }
   return pack_normalizing(false, (e - 64) / 2 + 63, r, remainder != 0);
+}
+
+Bits floor(Bits a) {
+  const auto biased = static_cast<std::int32_t>((a >> 52) & 0x7FF);
+  const bool negative = (a & sign_bit) != 0;
+  if (biased >= 1023 + 52) return a;  // whole already (or not finite)
+  if (biased < 1023) {                // below 1 in magnitude
+    if ((a & ~sign_bit) == 0) return a;
+    return negative ? bits_of_minus_one : 0;
+  }
+  // The fraction's bits below the units place are cleared; a negative value with any of them
+  // set goes one down, away from zero, which in the bit pattern is its magnitude one up.
+  const Bits below_units = fraction_mask >> (biased - 1023);
+  if ((a & below_units) == 0) return a;
+  const Bits whole = a & ~below_units;
+  return negative ? subtract(whole, bits_of_one) : whole;
 }
 
 Bits from_uint64(std::uint64_t x) {

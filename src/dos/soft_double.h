@@ -16,6 +16,7 @@ Bits subtract(Bits a, Bits b);
 Bits multiply(Bits a, Bits b);
 Bits divide(Bits a, Bits b);
 Bits square_root(Bits a);
+Bits floor(Bits a);  // the largest whole number not above a
 Bits from_int64(std::int64_t x);
 Bits from_uint64(std::uint64_t x);
 std::int64_t to_int64(Bits a);  // truncated toward zero; in range

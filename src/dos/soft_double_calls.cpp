@@ -1,5 +1,6 @@
 // The calls through which the compiler's code does double arithmetic when it may not use the
-// x87 unit (-mno-80387, libgcc's names), and the C library's sqrt and fabs, over soft_double.
+// x87 unit (-mno-80387, libgcc's names), and the C library's sqrt, floor and fabs, over
+// soft_double.
 // Compiled with the software image, whose calling convention for doubles they share.
 #include "dos/soft_double.h"
 
@@ -65,6 +66,9 @@ int __nedf2(double a, double b) {
 }
 double sqrt(double a) {
   return value(sd::square_root(bits(a)));
+}
+double floor(double a) {
+  return value(sd::floor(bits(a)));
 }
 double fabs(double a) {
   return value(bits(a) & ~(sd::Bits{1} << 63));

@@ -12,9 +12,9 @@ std::optional<Border> border_from_environment() {
   return std::nullopt;
 }
 
-pc::Rgb6 border_colour(const pc::Frame& frame, Border border) {
+pc::Rgb8 border_colour(const pc::Frame& frame, Border border) {
   if (border == Border::black || frame.mode != pc::VideoMode::graphics_320x200) return {};
-  return frame.palette[frame.overscan];
+  return frame.colours[frame.overscan];
 }
 
 }  // namespace host

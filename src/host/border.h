@@ -21,6 +21,6 @@ inline constexpr const char* border_values = "black, overscan";
 std::optional<Border> border_from_environment();
 
 // The colour of the border for this frame.
-pc::Rgb6 border_colour(const pc::Frame& frame, Border border);
+pc::Rgb8 border_colour(const pc::Frame& frame, Border border);
 
 }  // namespace host

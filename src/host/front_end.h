@@ -6,18 +6,18 @@
 // on one thread, the one that called it, so a front end needs no locks. Over a run:
 //
 //   (text mode: the dialogue is the console's business; the front end waits)
-//   enter_graphics, present, { take_keys, present when next_frame_due comes }, present,
+//   enter_graphics, { take_events, present when next_frame_due comes }, present,
 //   leave_graphics (text mode again: the farewell)
 //
 // The dialogue and the farewell are text on the PC's console (MachineConfig::console), not part of
 // this contract. A job stopped by Ctrl-Z is a leave_graphics(stopped) and, once continued, an
 // enter_graphics and a present of the whole picture; a stop from elsewhere (SIGSTOP) is the same,
-// all of it once the job is continued. run() asks fault() after each present; a fault, or a
-// signal that ends the run, is a leave_graphics(ended) and then the process's end at once,
-// destructors unrun: a front end gives everything back in leave_graphics.
+// all of it once the job is continued. A front end hands the run its keys and its faults as
+// events; run() waits on nothing of the front end's. A fault, or a signal that ends the run, is
+// a leave_graphics(ended) and then the process's end at once, destructors unrun: a front end
+// gives everything back in leave_graphics.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -34,8 +34,17 @@ enum class Handover {
   ended,      // the run ends here (a signal, a fault): give everything back, clear nothing
 };
 
-// Where a front end's keys go: the emulated keyboard's buffer.
-using KeySink = std::function<void(pc::Keystroke)>;
+// What a front end hands the run.
+class FrontEndEvents {
+ public:
+  // A key pressed: into the emulated keyboard's buffer (when full, dropped as the BIOS drops it).
+  virtual void key(pc::Keystroke key) = 0;
+  // The front end cannot go on (its display is gone): the run ends here, as for a signal.
+  virtual void fault(std::string why) = 0;
+
+ protected:
+  ~FrontEndEvents() = default;
+};
 
 class FrontEnd {
  public:
@@ -44,7 +53,8 @@ class FrontEnd {
   // The program switched to mode 13h: take the display. The program's BIOS call returns only
   // when this has, and the first present has followed. False, with nothing taken, when the
   // display cannot be had now: a terminal while the job is in the background. run() then stops
-  // the job, as the terminal would, and asks again once it is continued.
+  // the job, as the terminal would, and asks again once it is continued. A display that cannot
+  // be had at all is a fault, handed over in the take_events that follows.
   virtual bool enter_graphics() = 0;
   virtual void leave_graphics(Handover why) = 0;
 
@@ -55,26 +65,21 @@ class FrontEnd {
   // When it wants the next frame, on the emulated PC's clock, having presented one at `now`.
   virtual pc::Nanos next_frame_due(pc::Nanos now) = 0;
 
-  // Becomes readable when keys wait; -1 for a front end that gathers keys only in take_keys.
-  virtual int input_fd() const = 0;
-  // In graphics mode, before every present and whenever input_fd is readable: passes on every
-  // key that waits, without blocking.
-  virtual void take_keys(const KeySink& keys) = 0;
+  // In graphics mode, before every present: hands `events` every key that waits and the fault,
+  // if one came (here or since the last call), without blocking. No present follows a fault.
+  virtual void take_events(FrontEndEvents& events) = 0;
 
   // Nothing a front end does waits for its display: output the display cannot take at once (a
-  // terminal that stopped reading) is held back, and run() waits for room here, where it serves
-  // the signals too. Becomes writable when the display may take more of what is held back; -1
-  // when nothing is. A switch to text mode is over only once nothing is held back, so what the
-  // program writes next comes after; at a stop or an end, run() gives it a bounded time.
-  virtual int output_fd() const { return -1; }
-  // Whenever output_fd is writable: passes on what the display takes, without blocking.
+  // terminal that stopped reading) is held back while output_waits, and run() calls
+  // flush_output every so often meanwhile, serving the signals between. A switch to text mode
+  // is over only once nothing waits, so what the program writes next comes after; at a stop or
+  // an end, run() gives it a bounded time.
+  virtual bool output_waits() const { return false; }
+  // Passes on what the display takes of it at once, without blocking.
   virtual void flush_output() {}
 
   // A line of progress for the window's or the terminal's title; empty for the plain title.
   virtual void show_title(std::string_view progress) = 0;
-
-  // The fault the front end cannot go on after (its display is gone), or empty.
-  virtual std::string fault() const = 0;
 };
 
 }  // namespace host

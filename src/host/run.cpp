@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "host/end_of_run.h"
 #include "host/mode_handshake.h"
@@ -45,26 +46,30 @@ class PaintingTitle {
 };
 
 // What both runs do for the front end while the program is in mode 13h: a frame presented when
-// one falls due, with the title that goes with it; the keys passed on to the emulated keyboard;
-// and the last picture before the display is given back for text mode.
-class FrameServer {
+// one falls due, with the title that goes with it; the front end's keys passed on to the emulated
+// keyboard, and its fault kept for the run; and the last picture before the display is given
+// back for text mode.
+class FrameServer final : private FrontEndEvents {
  public:
   FrameServer(pc::Machine& machine, FrontEnd& front_end)
       : machine_(machine), front_end_(front_end) {}
 
-  const KeySink& keys() const { return keys_; }
   pc::Nanos next_due() const { return next_due_; }
+  // The fault the front end handed over, or empty.
+  const std::string& fault() const { return fault_; }
 
   // The program entered mode 13h: the field is painted anew.
   void restart_title() { painting_title_.restart(); }
   // The next serve presents at once: a whole picture after a switch, a resize or a return.
   void due_now() { next_due_ = 0; }
 
-  // Presents the latest frame if one is due, the keys that wait taken first; true when it did.
+  // Presents the latest frame if one is due, the front end's events taken first; true when it
+  // did, or when the front end handed over a fault instead.
   bool serve() {
     const pc::Nanos now = machine_.clock().now();
     if (now < next_due_) return false;
-    front_end_.take_keys(keys_);
+    front_end_.take_events(*this);
+    if (!fault_.empty()) return true;
     machine_.latest_frame(frame_);
     show_title(painting_title_.of(machine_, frame_));
     front_end_.present(frame_);
@@ -88,11 +93,16 @@ class FrameServer {
     front_end_.show_title(title_);
   }
 
+  void key(pc::Keystroke key) override {
+    machine_.keyboard().press(key);  // into a full buffer it is dropped, as the BIOS drops it
+  }
+  void fault(std::string why) override {
+    if (fault_.empty()) fault_ = std::move(why);
+  }
+
   pc::Machine& machine_;
   FrontEnd& front_end_;
-  KeySink keys_ = [this](pc::Keystroke key) {
-    machine_.keyboard().press(key);  // into a full buffer it is dropped, as the BIOS drops it
-  };
+  std::string fault_;
   pc::Nanos next_due_ = 0;
   pc::Frame frame_;
   PaintingTitle painting_title_;
@@ -173,14 +183,11 @@ class ThreadedRun {
   }
 
  private:
+  // Until a signal, a mode switch, the program's end, or the next frame's time.
   void wait(const ProgramThread& program) {
-    const int input = shown_ && front_end_.input_fd() != broken_input_ ? front_end_.input_fd() : -1;
-    const int output = front_end_.output_fd();
-    pollfd fds[5] = {{signals_.fd(), POLLIN, 0},
+    pollfd fds[3] = {{signals_.fd(), POLLIN, 0},
                      {handshake_.wake_fd(), POLLIN, 0},
-                     {program.done_fd(), POLLIN, 0},
-                     {input, POLLIN, 0},
-                     {output, POLLOUT, 0}};
+                     {program.done_fd(), POLLIN, 0}};
     int timeout_ms = -1;
     if (shown_) {
       const pc::Nanos wait = frames_.next_due() - machine_.clock().now();
@@ -188,30 +195,23 @@ class ThreadedRun {
     } else if (graphics_) {
       timeout_ms = retry_display_ms;
     }
-    if (output >= 0)
+    // Output held back goes on as the front end can pass it on: tried again every so often.
+    const bool output_waits = front_end_.output_waits();
+    if (output_waits)
       timeout_ms = timeout_ms < 0 ? retry_room_ms : std::min(timeout_ms, retry_room_ms);
-    if (poll(fds, 5, timeout_ms) <= 0) return;
-    if (fds[4].revents) front_end_.flush_output();
-    const short input_events = fds[3].revents;
-    if (input_events & (POLLIN | POLLHUP | POLLERR | POLLNVAL))
-      front_end_.take_keys(frames_.keys());
-    // An input that stays broken would wake every wait at once: it is not waited on again.
-    if ((input_events & (POLLHUP | POLLERR | POLLNVAL)) && front_end_.input_fd() == input) {
-      broken_input_ = input;
-    }
+    poll(fds, 3, timeout_ms);
+    if (output_waits) front_end_.flush_output();
   }
 
   // At a stop or an end: what the front end holds back, given a bounded time to go.
   void finish_output() {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(abandon_output_ms);
-    for (int output; (output = front_end_.output_fd()) >= 0;) {
+    for (front_end_.flush_output(); front_end_.output_waits(); front_end_.flush_output()) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return;
-      pollfd room{output, POLLOUT, 0};
-      poll(&room, 1, static_cast<int>(std::min<std::int64_t>(left.count(), retry_room_ms)));
-      front_end_.flush_output();
+      std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(retry_room_ms)));
     }
   }
 
@@ -286,23 +286,21 @@ class ThreadedRun {
       }
       graphics_ = false;
       // What the program writes next (the farewell) follows all the front end wrote before.
-      if (front_end_.output_fd() >= 0) return;
+      if (front_end_.output_waits()) return;
     }
     handshake_.served();
   }
 
   void check_fault() {
-    const std::string fault = front_end_.fault();
-    if (fault.empty()) return;
+    if (frames_.fault().empty()) return;
     hide(Handover::ended);
-    end_for_fault(fault);
+    end_for_fault(frames_.fault());
   }
 
   // How often a job waiting for the terminal looks again when no stop came (its stops ignored,
   // or no shell left to continue it).
   static constexpr int retry_display_ms = 100;
-  // How often output held back is tried again without a wake-up: a signal key flushes a
-  // pseudo-terminal's output as it signals, and the kernel may then never say there is room.
+  // How often output held back is tried again.
   static constexpr int retry_room_ms = 20;
 
   pc::Machine& machine_;
@@ -312,7 +310,6 @@ class ThreadedRun {
   FrameServer frames_;
   bool graphics_ = false;  // the program is in mode 13h
   bool shown_ = false;     // and the front end shows it
-  int broken_input_ = -1;  // an input descriptor found hung up or invalid
 };
 #endif
 
@@ -342,6 +339,7 @@ class LockstepRun final : private pc::DisplayHost {
 
  private:
   void video_mode_changed(pc::VideoMode mode) override {
+    stores_per_reading_ = stores_until_reading_ = 1;
     if (mode == pc::VideoMode::graphics_320x200) {
       if (!graphics_) {
         frames_.restart_title();
@@ -358,11 +356,9 @@ class LockstepRun final : private pc::DisplayHost {
   }
 
   void serve_frame() {
-    if (!graphics_ || !frames_.serve()) return;
-    const std::string fault = front_end_.fault();
-    if (fault.empty()) return;
+    if (!graphics_ || !frames_.serve() || frames_.fault().empty()) return;
     front_end_.leave_graphics(Handover::ended);
-    end_for_fault(fault);
+    end_for_fault(frames_.fault());
   }
 
   // A page's clock advances by itself, but the page has only this thread: the program's waits
@@ -371,16 +367,36 @@ class LockstepRun final : private pc::DisplayHost {
   // (about every painting_turn in text mode) the picture so far is presented and a sleep of no
   // length gives the page its turn.
   static constexpr pc::Nanos painting_turn = 16'000'000;
+  // The page's clock costs a call out of the module, as long as a pixel of a few points takes:
+  // it is read about every reading_interval, the stores between two readings doubled while they
+  // take too little and cut to the share of the interval when they took too long, so that a
+  // turn ends within about that long. Anew from one store on in each video mode.
+  static constexpr pc::Nanos reading_interval = 100'000;
+  static constexpr int most_stores_per_reading = 256;
 
   void serve_painting() {
+    if (--stores_until_reading_ > 0) return;
     pc::Clock& clock = machine_.clock();
     const pc::Nanos now = clock.now();
+    const pc::Nanos took = now - last_reading_;
+    if (took < reading_interval / 2) {
+      stores_per_reading_ = std::min(2 * stores_per_reading_, most_stores_per_reading);
+    } else if (took > 2 * reading_interval) {
+      stores_per_reading_ =
+          std::max(static_cast<int>(stores_per_reading_ * reading_interval / took), 1);
+    }
+    stores_until_reading_ = stores_per_reading_;
+    last_reading_ = now;
     if (now < (graphics_ ? frames_.next_due() : last_turn_ + painting_turn)) return;
     serve_frame();
     clock.sleep_until(now);
     last_turn_ = clock.now();
+    last_reading_ = last_turn_;  // the turn is not the stores' time
   }
 
+  int stores_per_reading_ = 1;
+  int stores_until_reading_ = 1;
+  pc::Nanos last_reading_ = 0;
   pc::Nanos last_turn_ = 0;
 
   pc::Machine& machine_;

@@ -34,7 +34,7 @@ using OpenFrontEnd = std::function<std::unique_ptr<FrontEnd>(std::string& why)>;
 //
 // With no front end to be had, or on a clock of its own no descriptor or thread that the run
 // needs (host/resource_unavailable.h), says why in one line on standard error and gives 1, before
-// the dialogue. Nothing it writes to a terminal waits for it (FrontEnd::output_fd); a terminal
+// the dialogue. Nothing it writes to a terminal waits for it (FrontEnd::output_waits); a terminal
 // found gone is the hang-up it is (pc/terminal_hangup.h).
 int run(pc::Machine& machine, const OpenFrontEnd& open);
 

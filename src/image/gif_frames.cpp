@@ -10,8 +10,8 @@ namespace {
 constexpr std::size_t colour_keys = std::size_t{1} << 18;  // three 6-bit guns
 
 GifColour widened(const pc::Rgb6& colour) {
-  return {pc::widen_6_to_8(colour.red), pc::widen_6_to_8(colour.green),
-          pc::widen_6_to_8(colour.blue)};
+  const pc::Rgb8 wide = pc::widen(colour);
+  return {wide.red, wide.green, wide.blue};
 }
 
 // The entries a GIF table needs for this many colours: a power of two, at least 2.

@@ -111,11 +111,10 @@ constexpr PngSettings trials[] = {
 }  // namespace
 
 Result<> write_indexed_png(const IndexedImage& image, const pc::Palette& palette, int fd) {
-  std::vector<png_color> colours(palette.size());
-  for (std::size_t i = 0; i < palette.size(); ++i) {
-    colours[i] = {pc::widen_6_to_8(palette[i].red), pc::widen_6_to_8(palette[i].green),
-                  pc::widen_6_to_8(palette[i].blue)};
-  }
+  const pc::Colours wide = pc::widen(palette);
+  std::vector<png_color> colours(wide.size());
+  for (std::size_t i = 0; i < wide.size(); ++i)
+    colours[i] = {wide[i].red, wide[i].green, wide[i].blue};
   // libpng only reads the rows, but asks for them as writable.
   std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
   for (int y = 0; y < image.height; ++y) {

@@ -20,6 +20,8 @@ struct Frame {
   ScreenPixels pixels{};
   // The colour each pixel value shows: the DAC entry it selects through the PEL mask.
   Palette palette{};
+  // The same in 8-bit colour, as the DAC widened it: what front ends pack into their pixels.
+  Colours colours{};
   // The attribute controller's overscan colour: the pixel value the border around the picture
   // shows, in the colour palette[overscan].
   std::uint8_t overscan = 0;

@@ -113,7 +113,7 @@ std::uint8_t Machine::read_p3da() {
 void Machine::publish_frame(std::int64_t frame) {
   {
     std::lock_guard lock(frame_mutex_);
-    published_palette_ = dac_.pixel_colours();
+    dac_.copy_shown(published_palette_, published_colours_);
     published_frame_ = frame;
   }
   if (retrace_listener_) retrace_listener_(frame);
@@ -144,9 +144,10 @@ void Machine::latest_frame(Frame& frame) const {
     // reached; otherwise (the picture being painted) the DAC as it is.
     if (published_frame_ >= 0 && published_frame_ >= current - 2) {
       frame.palette = published_palette_;
+      frame.colours = published_colours_;
       frame.number = published_frame_;
     } else {
-      frame.palette = dac_.pixel_colours();
+      dac_.copy_shown(frame.palette, frame.colours);
       frame.number = -1;
     }
   }

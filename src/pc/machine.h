@@ -105,9 +105,10 @@ class Machine {
   // waits for nothing: this is called on that thread after every stores_per_store_listener
   // stores into memory, so that the run can give the page a turn. Only where
   // stores_have_listener: native builds, whose front ends have threads of their own, keep the
-  // store as cheap as a store. Often: a pixel of a field of a thousand points takes a quarter of
-  // a millisecond, and the page's frames come every 16.
-  static constexpr int stores_per_store_listener = 4;
+  // store as cheap as a store. After every store: a pixel of a field of a thousand points takes
+  // a sixth of a millisecond, and the page's frames come every 16; the listener decides how
+  // often to look at the clock.
+  static constexpr int stores_per_store_listener = 1;
   void set_store_listener(std::function<void()> listener);
 
   // --- inspection: the hardware's state and traffic as a debugger sees them ---
@@ -158,6 +159,7 @@ class Machine {
 
   mutable std::mutex frame_mutex_;
   Palette published_palette_{};
+  Colours published_colours_{};
   std::int64_t published_frame_ = -1;
   std::function<void(std::int64_t)> retrace_listener_;
 

@@ -1,5 +1,7 @@
 #include "pc/vga_dac.h"
 
+#include "pc/dac_colour.h"
+
 namespace pc {
 namespace {
 
@@ -53,6 +55,7 @@ void VgaDac::write_p3c9(std::uint8_t value) {
   component(write_latch_, component_) = value & 0x3F;
   if (++component_ == 3) {
     entries_[write_index_] = write_latch_;
+    entry_written(write_index_);
     component_ = 0;
     ++write_index_;  // wraps at 256
   }
@@ -73,13 +76,12 @@ Palette VgaDac::palette() const {
   return entries_;
 }
 
-Palette VgaDac::pixel_colours() const {
+void VgaDac::copy_shown(Palette& palette, Colours& colours) const {
   std::lock_guard lock(mutex_);
-  if (pixel_mask_ == 0xFF) return entries_;
-  Palette shown;
-  for (std::size_t value = 0; value < shown.size(); ++value)
-    shown[value] = entries_[value & pixel_mask_];
-  return shown;
+  for (std::size_t value = 0; value < palette.size(); ++value) {
+    palette[value] = entries_[value & pixel_mask_];
+    colours[value] = wide_entries_[value & pixel_mask_];
+  }
 }
 
 std::uint8_t VgaDac::pixel_mask() const {
@@ -90,6 +92,11 @@ std::uint8_t VgaDac::pixel_mask() const {
 void VgaDac::load(const Palette& palette) {
   std::lock_guard lock(mutex_);
   entries_ = palette;
+  for (std::size_t i = 0; i < entries_.size(); ++i) entry_written(i);
+}
+
+void VgaDac::entry_written(std::size_t index) {
+  wide_entries_[index] = widen(entries_[index]);
 }
 
 }  // namespace pc

@@ -16,6 +16,10 @@
 // the DAC counts red, green, blue with one counter. Only the low 6 bits of a data byte are kept:
 // the PC VGA's DAC has 6 bits of accuracy per gun.
 //
+// Its outputs drive the monitor: each entry is widened to the 8 bits a gun of today's displays
+// takes once, when it is written, as a RAMDAC looks its colours up once per write and not per
+// pixel. Front ends and picture files pack those colours into their own pixel formats.
+//
 // The program thread drives the ports while a front end copies the table, so every access takes
 // a small lock; a copy never shows half of an entry written.
 #pragma once
@@ -35,6 +39,16 @@ struct Rgb6 {
 
 using Palette = std::array<Rgb6, 256>;
 
+// A colour in 8 bits a gun, as a display shows it.
+struct Rgb8 {
+  std::uint8_t red = 0;
+  std::uint8_t green = 0;
+  std::uint8_t blue = 0;
+  friend bool operator==(const Rgb8&, const Rgb8&) = default;
+};
+
+using Colours = std::array<Rgb8, 256>;
+
 class VgaDac {
  public:
   void write_p3c6(std::uint8_t value);
@@ -48,8 +62,9 @@ class VgaDac {
 
   // The 256 entries as stored.
   Palette palette() const;
-  // The colour each pixel value shows on the screen: entry (value AND PEL mask).
-  Palette pixel_colours() const;
+  // The colour each pixel value shows on the screen, entry (value AND PEL mask), as stored and
+  // in 8-bit colour.
+  void copy_shown(Palette& palette, Colours& colours) const;
   std::uint8_t pixel_mask() const;
   // The BIOS loads a whole table at a mode switch.
   void load(const Palette& palette);
@@ -58,7 +73,10 @@ class VgaDac {
   enum class Mode : std::uint8_t { read, write };
 
   mutable std::mutex mutex_;
+  void entry_written(std::size_t index);
+
   Palette entries_{};
+  Colours wide_entries_{};  // entries_ widened to 8 bits a gun
   std::uint8_t pixel_mask_ = 0xFF;
   // As the BIOS's mode switch at power-on left them: 0 written to 3C8h, then all 256 entries.
   Mode mode_ = Mode::write;

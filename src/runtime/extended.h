@@ -58,13 +58,21 @@ class Extended {
 
   // The value m * 2^(exponent - 127) rounded to 64 bits, to nearest with ties to even; m > 0.
   static constexpr Extended rounded(bool negative, std::int32_t exponent, uint128 m) {
-    const auto high_word = static_cast<std::uint64_t>(m >> 64);
-    const int shift = high_word != 0 ? std::countl_zero(high_word)
-                                     : 64 + std::countl_zero(static_cast<std::uint64_t>(m));
-    m = shift_left(m, shift);
-    const auto significand = static_cast<std::uint64_t>(m >> 64);
-    return round_up_if(negative, exponent - shift, significand,
-                       rounds_up(static_cast<std::uint64_t>(m), significand));
+    return rounded_halves(negative, exponent, static_cast<std::uint64_t>(m >> 64),
+                          static_cast<std::uint64_t>(m));
+  }
+
+  // The same of m = high * 2^64 + low.
+  static constexpr Extended rounded_halves(bool negative, std::int32_t exponent, std::uint64_t high,
+                                           std::uint64_t low) {
+    if (high == 0) {
+      const int shift = std::countl_zero(low);
+      return from_parts(negative, exponent - 64 - shift, low << shift);
+    }
+    const int shift = std::countl_zero(high);
+    const std::uint64_t significand = (high << shift) | ((low >> 1) >> (63 - shift));
+    const std::uint64_t rest = low << shift;
+    return round_up_if(negative, exponent - shift, significand, rounds_up(rest, significand));
   }
 
   constexpr bool negative() const { return negative_; }
@@ -95,7 +103,7 @@ class Extended {
 
   constexpr Extended operator-() const { return from_parts(!negative_, exponent_, significand_); }
 
-  friend constexpr Extended operator+(Extended a, Extended b) {
+  [[gnu::always_inline]] friend constexpr Extended operator+(Extended a, Extended b) {
     if (b.significand_ == 0) {
       // Zeros of opposite signs add to +0 when rounding to nearest.
       if (a.significand_ == 0) return from_parts(a.negative_ && b.negative_, 0, 0);
@@ -108,24 +116,34 @@ class Extended {
     const Extended first = swap ? b : a;
     b = swap ? a : b;
     a = first;
-    // Both significands at bits 126..63: one bit of headroom for a carry, 63 guard bits. Bits of
-    // the smaller operand shifted out below them only decide the rounding, as a sticky bit 0.
-    const uint128 larger = static_cast<uint128>(a.significand_) << 63;
-    uint128 smaller = static_cast<uint128>(b.significand_) << 63;
+    // In 64-bit halves, which is what WebAssembly has: the larger significand at bits 127..64
+    // of a 128-bit sum, the smaller one shifted down by the distance. Bits shifted out below
+    // bit 0 only decide the rounding, as a sticky bit 0.
     const std::int32_t distance = a.exponent_ - b.exponent_;
-    if (distance >= 127) {
-      smaller = 1;
-    } else if (distance > 63) {
-      const bool lost = shift_left(smaller, 128 - distance) != 0;
-      smaller = shift_right(smaller, distance) | (lost ? 1 : 0);
-    } else {
-      smaller = shift_right(smaller, distance);  // the 63 guard bits hold all of it
+    std::uint64_t high = 0;
+    std::uint64_t low = 1;
+    if (distance < 64) {
+      high = b.significand_ >> distance;
+      low = (b.significand_ << 1) << (63 - distance);  // << (64 - distance), also for 0
+    } else if (distance < 128) {
+      const int n = distance - 64;
+      const bool lost = ((b.significand_ << 1) << (63 - n)) != 0;
+      low = (b.significand_ >> n) | (lost ? 1 : 0);
     }
-    // Opposite signs subtract: the smaller one is negated in two's complement.
-    const uint128 negate = uint128{0} - (a.negative_ != b.negative_ ? 1 : 0);
-    const uint128 m = larger + ((smaller ^ negate) - negate);
-    if (m == 0) return Extended{};  // an exact cancellation gives +0
-    return rounded(a.negative_, a.exponent_ + 1, m);
+    if (a.negative_ == b.negative_) {
+      const std::uint64_t sum = a.significand_ + high;
+      if (sum >= high) return round_up_if(a.negative_, a.exponent_, sum, rounds_up(low, sum));
+      // A carry out of bit 127 (only within 64 units of distance, where `low` is exact and even):
+      // the significand is the 64 bits below it.
+      const std::uint64_t significand = (std::uint64_t{1} << 63) | (sum >> 1);
+      const std::uint64_t rest = (sum << 63) | (low >> 1);
+      return round_up_if(a.negative_, a.exponent_ + 1, significand, rounds_up(rest, significand));
+    }
+    // Opposite signs subtract: from 2 units of distance on, at most one leading zero.
+    const std::uint64_t difference_low = std::uint64_t{0} - low;
+    const std::uint64_t difference_high = a.significand_ - high - (low != 0 ? 1 : 0);
+    if ((difference_high | difference_low) == 0) return Extended{};  // an exact cancellation: +0
+    return rounded_halves(a.negative_, a.exponent_, difference_high, difference_low);
   }
 
   friend constexpr Extended operator-(Extended a, Extended b) { return a + -b; }

@@ -7,7 +7,11 @@
 
 namespace runtime {
 
-Extended extended_sqrt(double x) {
+namespace {
+
+// The root of any double, exactly: the floor of the root of a 128-bit integer, settled by its
+// residual.
+Extended exact_sqrt(double x) {
   const Extended e(x);
   if (e.is_zero()) return e;
   // x = s * 2^(exponent - 63). N = s * 2^k, with k making the remaining power of two even, lies
@@ -49,6 +53,45 @@ Extended extended_sqrt(double x) {
   // significand cannot carry out: sqrt(N) < 2^64 - 2^10.
   const auto significand = static_cast<std::uint64_t>(r) + (remainder > r ? 1 : 0);
   return Extended::from_parts(false, result_exponent, significand);
+}
+
+}  // namespace
+
+// The double root y of a positive normal x, correctly rounded to 53 bits, is within half its
+// last place of the root; its residual, small enough for 64-bit integers, gives the 11 bits
+// beyond it and the rounding, but where the root lies too close to half-way between two 64-bit
+// significands to tell in doubles (about one root in 2^30), which the exact root settles.
+Extended extended_sqrt(double x) {
+  const auto bits = __builtin_bit_cast(std::uint64_t, x);
+  const auto biased = static_cast<std::int32_t>(bits >> 52);  // 0 for +0 and subnormals
+  if (biased == 0 || biased >= 0x7FF) return exact_sqrt(x);   // and the negative ones
+  // x = m * 2^q with an even q: m in [2^52, 2^54).
+  std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  std::int32_t q = biased - 1075;
+  if ((q & 1) != 0) {
+    m <<= 1;
+    --q;
+  }
+  // With M = m * 2^52 in [2^104, 2^106), sqrt(x) = sqrt(M) * 2^(q/2 - 26) and y = r * 2^(q/2 - 26)
+  // for the integer r nearest sqrt(M), in [2^52, 2^53], unless y rounded up to a power of two.
+  const double y = std::sqrt(x);
+  const auto y_bits = __builtin_bit_cast(std::uint64_t, y);
+  if (static_cast<std::int32_t>(y_bits >> 52) - 1075 != q / 2 - 26) return exact_sqrt(x);
+  const std::uint64_t r = (y_bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  // M - r^2 = (sqrt(M) - r)(sqrt(M) + r), at most 2^53 in magnitude: the low 64 bits hold it.
+  const auto residual = static_cast<std::int64_t>((m << 52) - r * r);
+  // The 64-bit significand is the root of M * 2^22, r * 2^11 + d with
+  // d = 2^11 (sqrt(M) - r) = 2^11 residual / (sqrt(M) + r), |d| <= 2^10. Taking 2r for the sum
+  // and rounding the quotient are each off by at most 2^-53 of d, so that the d + 1/2 formed
+  // here is within 2^-41 of the true one.
+  const double half_up = static_cast<double>(residual) * 0x1p10 / static_cast<double>(r) + 0.5;
+  const double whole = std::floor(half_up);
+  const double fraction = half_up - whole;
+  if (fraction < 0x1p-30 || fraction > 1 - 0x1p-30) return exact_sqrt(x);
+  const std::uint64_t significand =
+      (r << 11) + static_cast<std::uint64_t>(static_cast<std::int64_t>(whole));
+  if ((significand >> 63) == 0) return exact_sqrt(x);  // never, as sqrt(M) >= 2^52
+  return Extended::from_parts(false, q / 2 + 26, significand);
 }
 
 namespace {
@@ -104,7 +147,7 @@ constexpr std::uint64_t sixth_66 = static_cast<std::uint64_t>(((uint128{1} << 66
 constexpr std::uint64_t twenty_fourth_68 =
     static_cast<std::uint64_t>(((uint128{1} << 68) + 12) / 24);
 
-SmallSeries small_series(std::uint64_t z_77) {
+[[gnu::always_inline]] inline SmallSeries small_series(std::uint64_t z_77) {
   const double z = static_cast<double>(z_77) * 0x1p-77;
   const double w_tail = 1.0 / 120 - z * (1.0 / 5040 - z / 362880);  // ~2^-6.9
   const double d_tail = 1.0 / 720 - z / 40320;                      // ~2^-9.5
@@ -187,19 +230,43 @@ Extended sine_or_cosine(double x, bool cosine) {
 
   // |x| = k pi/2 + r exactly, with the x87's pi/2 and |r| <= pi/4; r = n * 2^-65.
   const int shift = exponent + 2;
-  int128 n = shift >= 0 ? static_cast<int128>(shift_left(significand, shift))
-                        : static_cast<int128>(significand >> -shift);
   auto k = static_cast<std::uint64_t>(std::fabs(x) * 0.63661977236758134 + 0.5);
-  n -= static_cast<int128>(wide_product(k, half_pi_66_low) +
-                           (static_cast<uint128>(k * half_pi_66_high) << 64));
   const auto half_pi = static_cast<int128>(half_pi_66);
-  while (2 * n > half_pi) {
-    n -= half_pi;
-    ++k;
-  }
-  while (2 * n < -half_pi) {
-    n += half_pi;
-    --k;
+  int128 n;
+  if (exponent < 20) {
+    // Below 2^20, |x| 2^65 has at most 86 bits and k at most 20, so that k times the low 64 bits
+    // of pi/2 is two products of 32 bits by 20; the double quotient is within 2^-31 of the true
+    // one, and k the nearest multiple or one off.
+    const std::uint64_t x_high = shift > 0 ? significand >> (64 - shift) : 0;
+    const std::uint64_t x_low = shift >= 0 ? significand << shift : significand >> -shift;
+    const std::uint64_t low_part = k * (half_pi_66_low & 0xFFFFFFFF);
+    const std::uint64_t high_part = k * (half_pi_66_low >> 32);
+    const std::uint64_t product_low = low_part + (high_part << 32);
+    const std::uint64_t product_high =
+        (high_part >> 32) + (product_low < low_part ? 1 : 0) + k * half_pi_66_high;
+    const std::uint64_t n_low = x_low - product_low;
+    const std::uint64_t n_high = x_high - product_high - (x_low < product_low ? 1 : 0);
+    n = static_cast<int128>((static_cast<uint128>(n_high) << 64) | n_low);
+    if (2 * n > half_pi) {
+      n -= half_pi;
+      ++k;
+    } else if (2 * n < -half_pi) {
+      n += half_pi;
+      --k;
+    }
+  } else {
+    n = shift >= 0 ? static_cast<int128>(shift_left(significand, shift))
+                   : static_cast<int128>(significand >> -shift);
+    n -= static_cast<int128>(wide_product(k, half_pi_66_low) +
+                             (static_cast<uint128>(k * half_pi_66_high) << 64));
+    while (2 * n > half_pi) {
+      n -= half_pi;
+      ++k;
+    }
+    while (2 * n < -half_pi) {
+      n += half_pi;
+      --k;
+    }
   }
   // cos(y) = sin(y + pi/2): one quadrant further. sin(-r) = -sin(r); cos(-r) = cos(r).
   const std::uint64_t quadrant = (k + (cosine ? 1 : 0)) & 3;

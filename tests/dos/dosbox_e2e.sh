@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # LAVALAMP.COM in Debian's DOSBox, under a private Xvfb, without sound: the answers typed at the
 # keyboard, the picture taken with DOSBox's own capture (Ctrl+F5, a paletted PNG of the VGA's
-# indices) and compared pixel for pixel with lavalamp-capture's at the same second, with the x87
-# and with the software arithmetic; the exit statuses of a run, of a refused answer and of a
+# indices) and compared pixel for pixel with lavalamp-capture's at the same second (the DOS clock
+# in UTC, and in a zone TZ names), with the x87 and with the software arithmetic; the first rows
+# of the largest table; the exit statuses of a run, of a refused answer and of a
 # table DOS cannot give, recorded by the autoexec's "if errorlevel".
 #
 #   tests/dos/dosbox_e2e.sh [COM] [CAPTURE-TOOL]
@@ -49,9 +50,9 @@ expect_status() {  # name, status
 }
 
 # The expected pictures of the seconds the program may have read.
-expected_pictures() {  # points, bandwidth, folder
-  local s
-  for s in $second $((second + 1)) $((second + 2)); do
+expected_pictures() {  # points, bandwidth, folder[, seconds east of UTC the DOS clock runs]
+  local s first=$((second - ${4:-0}))
+  for s in $first $((first + 1)) $((first + 2)); do
     "$capture_tool" --points "$1" --bandwidth "$2" --time "$s" --steps 0 --png "$3/expected-$s.png" \
       >/dev/null
   done
@@ -68,12 +69,13 @@ matches_one() {  # capture, folder, compare options...
 
 # A whole picture: captures are taken until one equals an expected picture (the field painted),
 # for at most `limit` seconds.
-picture_case() {  # name, points, bandwidth, arithmetic (x87 or soft), limit
+picture_case() {  # name, points, bandwidth, arithmetic (x87 or soft), limit[, TZ, its offset]
   local name=$1 points=$2 bandwidth=$3 arithmetic=$4 limit=$5 set87="" capture="" options=()
+  local zone=${6:-UTC0} east=${7:-0}
   [ "$arithmetic" = soft ] && { set87="set 87=N"; options=(--palette); }
   mkdir -p "$work/$name"
-  expected_pictures "$points" "$bandwidth" "$work/$name"
-  start_dosbox "$name" max "$set87" "LAVALAMP"
+  expected_pictures "$points" "$bandwidth" "$work/$name" "$east"
+  start_dosbox "$name" max "set TZ=$zone" "$set87" "LAVALAMP"
   type_answers "$name" "$points $bandwidth" || return 0
   local start=$SECONDS matched=""
   while [ $((SECONDS - start)) -lt "$limit" ]; do
@@ -88,7 +90,7 @@ picture_case() {  # name, points, bandwidth, arithmetic (x87 or soft), limit
     echo "ok: $name: $points points, bandwidth $bandwidth, $arithmetic: every pixel as lavalamp-capture's"
   else
     fail "$name: no capture equalled lavalamp-capture's picture"
-    [ -z "$capture" ] || "$compare" "$work/$name/expected-$second.png" "$capture" "${options[@]}" >&2 || true
+    [ -z "$capture" ] || "$compare" "$work/$name/expected-$((second - east)).png" "$capture" "${options[@]}" >&2 || true
   fi
   xdotool key space
   wait_for_exit
@@ -99,6 +101,8 @@ picture_case() {  # name, points, bandwidth, arithmetic (x87 or soft), limit
 picture_case x87-10 10 8 x87 60
 picture_case x87-negative 3 -20 x87 60
 picture_case x87-100 100 0x1f x87 120
+# The DOS clock read as local time in the zone TZ names: at 00:00 CET it is 23:00 UTC.
+picture_case x87-cet 10 8 x87 60 CET-1CEST,M3.5.0,M10.5.0/3 3600
 picture_case soft-1 1 8 soft 300
 picture_case soft-2 2 -5 soft 400
 

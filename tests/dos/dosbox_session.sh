@@ -78,10 +78,10 @@ start_dosbox() {
   # On a busy machine SDL's first connection to the X server now and then fails at once
   # ("Couldn't open X11 display"): DOSBox is started again then, a few times.
   local attempt
-  for attempt in 1 2 3 4 5; do
+  for attempt in $(seq 10); do
     SDL_AUDIODRIVER=dummy dosbox -conf "$drive/dosbox.conf" -noconsole >"$drive/dosbox.log" 2>&1 &
     dosbox_pid=$!
-    wait_for 100 dosbox_window_or_gone
+    wait_for 100 dosbox_window_or_gone || true
     kill -0 "$dosbox_pid" 2>/dev/null && return 0
     wait "$dosbox_pid" || true
     grep -q "Couldn't open X11 display" "$drive/dosbox.log" || return 0

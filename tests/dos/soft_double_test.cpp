@@ -58,6 +58,16 @@ TEST(SoftDouble, SquareRootAsTheMachine) {
     EXPECT_EQ(sd::square_root(bits(a)), bits(std::sqrt(a))) << a;
 }
 
+TEST(SoftDouble, FloorAsTheMachine) {
+  Operands operands;
+  for (int i = 0; i < 100000; ++i) {
+    const double a = operands.next(60);
+    ASSERT_EQ(sd::floor(bits(a)), bits(std::floor(a))) << a;
+  }
+  for (double a : {0.0, -0.0, 0.5, -0.5, 1.0, -1.0, 2.5, -2.5, 0x1p52 + 1, -0x1p53, 1e300})
+    EXPECT_EQ(sd::floor(bits(a)), bits(std::floor(a))) << a;
+}
+
 TEST(SoftDouble, ZerosAndConversionsAsTheMachine) {
   Operands operands;
   for (double a : {0.0, -0.0, 1.5, -2.25})

@@ -67,7 +67,7 @@ std::int64_t ulps_apart(Extended a, Extended b) {
 
 // --- random operands, in families that each reach a different path ---
 
-enum class Family { Full, ShortDivisor, FromDoubles, Cancelling, FarApart, Integers };
+enum class Family { Full, ShortDivisor, FromDoubles, Cancelling, FarApart, NearHalfway, Integers };
 
 struct OperandFamily {
   Family family;
@@ -108,6 +108,20 @@ class Operands {
         const Extended b = full(-5, 5);
         const int distance = 60 + static_cast<int>(random_() % 81);
         return {a, Extended::from_parts(b.negative(), a.exponent() - distance, b.significand())};
+      }
+      case Family::NearHalfway: {
+        // A smaller operand of few bits 62 to 67 places below a larger one of few bits: the
+        // sum or difference lies at or next to half-way between two significands, and only
+        // the bits below the guard bits tell which way it rounds.
+        const auto sparse = [this](int bits) {
+          return (1ull << 63) | (random_() & ((1ull << bits) - 1)) |
+                 ((random_() % 4) << (61 - random_() % 3));
+        };
+        const Extended a =
+            Extended::from_parts((random_() & 1) != 0, static_cast<int>(random_() % 11) - 5,
+                                 (random_() & 1) != 0 ? sparse(3) : random_() | (1ull << 63));
+        const int distance = 62 + static_cast<int>(random_() % 6);
+        return {a, Extended::from_parts((random_() & 1) != 0, a.exponent() - distance, sparse(3))};
       }
       case Family::Integers:
         return {Extended(integer()), Extended(integer())};
@@ -172,6 +186,7 @@ INSTANTIATE_TEST_SUITE_P(Families, ExtendedOperations,
                                            OperandFamily{Family::FromDoubles, "FromDoubles"},
                                            OperandFamily{Family::Cancelling, "Cancelling"},
                                            OperandFamily{Family::FarApart, "FarApart"},
+                                           OperandFamily{Family::NearHalfway, "NearHalfway"},
                                            OperandFamily{Family::Integers, "Integers"}),
                          [](const ::testing::TestParamInfo<OperandFamily>& info) {
                            return info.param.name;
@@ -295,6 +310,15 @@ TEST(ExtendedSqrt, IsTheX87sForRandomDoubles) {
   }
   EXPECT_TRUE(same_bits(x87_sqrt(-0.0), to_x87(runtime::extended_sqrt(-0.0))));
   EXPECT_TRUE(same_bits(x87_sqrt(0x1p-1074), to_x87(runtime::extended_sqrt(0x1p-1074))));
+}
+
+TEST(ExtendedSqrt, IsTheX87sWhereTheRootLiesNextToHalfway) {
+  // Integers whose root lies within 2^-30 of half-way between two 64-bit significands, found by
+  // search: the double root's residual cannot round them, the exact root must.
+  for (const double x : {765654153.0, 1322123971.0, 1353961365.0, 1903266539.0}) {
+    EXPECT_TRUE(same_bits(x87_sqrt(x), to_x87(runtime::extended_sqrt(x)))) << x;
+    EXPECT_TRUE(same_bits(x87_sqrt(x * 0x1p-60), to_x87(runtime::extended_sqrt(x * 0x1p-60)))) << x;
+  }
 }
 
 // The x87's sine and cosine are not correctly rounded: about one result in a hundred is one

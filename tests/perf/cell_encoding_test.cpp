@@ -185,6 +185,7 @@ TEST_P(CellEncoding, EveryFrameShowsThePixelsUnderEachCell) {
   std::string out;
   for (std::size_t f = 0; f < a.palettes.size(); ++f) {
     a.frame.palette = a.palettes[f];
+    a.frame.colours = pc::widen(a.palettes[f]);
     out.clear();
     renderer.render(a.frame, out);
     ASSERT_NO_FATAL_FAILURE(terminal.feed(out));
@@ -213,6 +214,7 @@ TEST_P(CellEncoding, ChangesOnlyAddUpToTheWholePictureIn256Colours) {
   std::string out;
   for (std::size_t f = 0; f < a.palettes.size(); ++f) {
     a.frame.palette = a.palettes[f];
+    a.frame.colours = pc::widen(a.palettes[f]);
     out.clear();
     renderer.render(a.frame, out);
     ASSERT_NO_FATAL_FAILURE(terminal.feed(out));
@@ -243,6 +245,7 @@ TEST_P(CellEncoding, BlanksShowThePixelUnderEachCellCentreInASCII) {
   std::string out;
   for (std::size_t f = 0; f < a.palettes.size(); ++f) {
     a.frame.palette = a.palettes[f];
+    a.frame.colours = pc::widen(a.palettes[f]);
     out.clear();
     renderer.render(a.frame, out);
     for (const char c : out) ASSERT_LT(static_cast<unsigned char>(c), 0x80) << "frame " << f;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,18 +69,16 @@ class RecordingFrontEnd final : public host::FrontEnd {
     }
   }
   pc::Nanos next_frame_due(pc::Nanos now) override { return now + 1'000'000; }
-  int input_fd() const override { return -1; }
-  void take_keys(const host::KeySink& keys) override {
+  void take_events(host::FrontEndEvents& events) override {
     const bool time_for_key = key_after_steps_ == 0 || seen_.frames >= 4 * key_after_steps_;
     if (!key_given_ && (time_for_key || std::chrono::steady_clock::now() > give_up_)) {
-      keys({'q', 0x10});
+      events.key({'q', 0x10});
       key_given_ = true;
     }
   }
   void show_title(std::string_view progress) override {
     if (!progress.empty()) seen_.painting_shown = true;
   }
-  std::string fault() const override { return {}; }
 
  private:
   int key_after_steps_;
@@ -131,5 +130,46 @@ INSTANTIATE_TEST_SUITE_P(Reliability, ProgramThreadBesideFrontEnd,
                          testing::Values(KeyMoment{"AfterEightSteps", "2\n9\n", 8},
                                          KeyMoment{"WhileThePictureIsPainted", "100\n9\n", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Hands over a fault at its third take_events, as a window whose desktop went away does, and
+// says on standard error, as it gives the display back, what it was asked to do.
+class FailingFrontEnd final : public host::FrontEnd {
+ public:
+  bool enter_graphics() override {
+    calls_ += "enter";
+    return true;
+  }
+  void leave_graphics(host::Handover why) override {
+    calls_ += why == host::Handover::ended ? " leave early" : " leave";
+    std::fprintf(stderr, "calls: %s\n", calls_.c_str());
+  }
+  void present(const pc::Frame&) override {
+    if (!calls_.ends_with(" present")) calls_ += " present";
+  }
+  pc::Nanos next_frame_due(pc::Nanos now) override { return now + 1'000'000; }
+  void take_events(host::FrontEndEvents& events) override {
+    if (++takes_ < 3) return;
+    calls_ += " fault";
+    events.fault("the display went away");
+  }
+  void show_title(std::string_view) override {}
+
+ private:
+  std::string calls_;
+  int takes_ = 0;
+};
+
+TEST(FrontEndFault, EndsTheRunAtOnceWithTheDisplayGivenBackAndNoPresentAfterIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        pc::MachineConfig config;
+        config.console = std::make_unique<pc::ScriptedConsole>("2\n9\n");
+        pc::Machine machine(std::move(config));
+        host::run(machine, [](std::string&) { return std::make_unique<FailingFrontEnd>(); });
+      },
+      testing::ExitedWithCode(1),
+      "calls: enter present fault leave early\n.*: the display went away; the run ends here");
+}
 
 }  // namespace

@@ -3,6 +3,7 @@
 // away ends the run with one line, not a hang.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 #include <csignal>
@@ -21,7 +22,9 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::string lavalamp = LAVALAMP_BINARY;
-constexpr Millis patience = 20s;
+// Only how long a wait for an event goes on before the test gives up: long enough for the
+// sanitizer builds on a machine whose every core is busy.
+constexpr Millis patience = 60s;
 const std::string window_title = "Attempt at a Lava Lamp Simulation";
 
 enum class Phase { dialogue, painting, animation };
@@ -209,10 +212,19 @@ TEST(OutputThatIsNoTerminal, WithTheWindowAPipeClosedEarlyEndsTheRunNonzeroAtThe
   output.close_write_end();
   errors.close_write_end();
   ASSERT_EQ(::write(input.write_end(), "1\n9\n", 4), 4);
+  // Until the window shows; a run that ends before it did says how, and what it wrote.
   const auto deadline = std::chrono::steady_clock::now() + patience;
-  while (!x.shows_window(window_title) && std::chrono::steady_clock::now() < deadline)
+  while (!x.shows_window(window_title) && std::chrono::steady_clock::now() < deadline) {
+    int raw = 0;
+    if (::waitpid(child, &raw, WNOHANG) == child) {
+      const Ending early{WIFEXITED(raw) != 0, WIFEXITED(raw) ? WEXITSTATUS(raw) : WTERMSIG(raw)};
+      FAIL() << "ended before its window showed: " << describe(early) << "\n" << errors.drain();
+    }
     std::this_thread::sleep_for(50ms);
-  EXPECT_TRUE(x.press_key(window_title, "Escape")) << "no window to press a key in";
+  }
+  EXPECT_TRUE(x.press_key(window_title, "Escape"))
+      << "no window to press a key in after " << patience.count() << " ms\n"
+      << errors.drain();
   const auto ending = wait_for_ending(child, patience);
   ASSERT_TRUE(ending) << "no end";
   // The dialogue and the farewell went nowhere: the run says so instead of claiming success.

@@ -2,7 +2,7 @@
 // emulated PC, as a figure to set beside the same source's other build (natively and, under
 // node, to WebAssembly with the page's own link options). Prints one line a point count.
 //
-//   lavalamp-field-timing [POINTS...]     (default: 1 10 100)
+//   lavalamp-field-timing [POINTS...]     (default: 1 10 100 1000)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,9 +19,11 @@ namespace {
 
 constexpr std::int16_t bandwidth = 8;
 constexpr std::uint16_t seed = 2024;
-constexpr int runs = 5;
+constexpr int min_runs = 2;
+constexpr double min_seconds = 2.0;
 
-// The best of a few paintings of the whole field, in nanoseconds a wave.
+// The best of a few paintings of the whole field (at least two, over two seconds at least), in
+// nanoseconds a wave.
 double nanoseconds_per_wave(std::int16_t points) {
   const std::vector<sim::Blob> blobs = bench::scattered_points(seed, points);
   pc::MachineConfig config;
@@ -30,8 +32,12 @@ double nanoseconds_per_wave(std::int16_t points) {
   pc::Machine machine(std::move(config));
   pc::BusBinding binding(machine);
   double best = 1e300;
-  for (int run = 0; run < runs; ++run) {
+  const auto first_start = std::chrono::steady_clock::now();
+  for (int run = 0;; ++run) {
     const auto start = std::chrono::steady_clock::now();
+    if (run >= min_runs &&
+        std::chrono::duration<double>(start - first_start).count() >= min_seconds)
+      break;
     sim::render_field(blobs.data(), points, bandwidth);
     const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
     best = std::min(best, took.count());
@@ -44,7 +50,7 @@ double nanoseconds_per_wave(std::int16_t points) {
 int main(int argc, char** argv) {
   std::vector<std::int16_t> counts;
   for (int i = 1; i < argc; ++i) counts.push_back(static_cast<std::int16_t>(std::atoi(argv[i])));
-  if (counts.empty()) counts = {1, 10, 100};
+  if (counts.empty()) counts = {1, 10, 100, 1000};
   for (const std::int16_t points : counts) {
     std::printf("points %d: %.1f ns a wave\n", points, nanoseconds_per_wave(points));
     std::fflush(stdout);

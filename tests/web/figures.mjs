@@ -1,6 +1,8 @@
 // The page's figures, as a table (scripts/web-figures.sh): its size, how soon it loads and paints,
 // its pacing, the browser's processor time while it animates beside a page that only runs
-// requestAnimationFrame, and the field's time a wave natively and under node.
+// requestAnimationFrame, and the field's time a wave natively, under node and in the page (its
+// "Painted in" figure) in chromium and firefox-esr, for 10, 100 and 1000 points. With the
+// argument `speed`, only the field's times.
 import { execFileSync } from "node:child_process";
 import { readdirSync, readFileSync, writeFileSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -11,8 +13,12 @@ import {
   displayColours, launchChromium, matchingPalettes, nativeBuild, nativeRun, serve, wasmBuild,
   webDir,
 } from "./harness.mjs";
+import { haveFirefox, launchFirefox } from "./firefox_driver.mjs";
 
 const time = 1700000000;
+const speedOnly = process.argv.includes("speed");
+const counts = [10, 100, 1000];
+const waves = (points) => 319 * 199 * points;
 const rows = [];
 const row = (figure, value) => {
   rows.push(`| ${figure} | ${value} |`);
@@ -31,10 +37,14 @@ const size = (names) => {
   }
   return `${(raw / 1024).toFixed(1)} KiB (${(gzipped / 1024).toFixed(1)} KiB gzipped)`;
 };
-row("page: lavalamp.wasm", size(["lavalamp.wasm"]));
-row("page: lavalamp.js (emscripten's loader)", size(["lavalamp.js"]));
-row("page: lamp.js, index.html, lamp.css", size(["lamp.js", "index.html", "lamp.css"]));
-row("page: everything", size(readdirSync(webDir)));
+if (!speedOnly) {
+  row("page: lavalamp.wasm", size(["lavalamp.wasm"]));
+  row("page: lavalamp.js (emscripten's loader)", size(["lavalamp.js"]));
+  const ownFiles = ["index.html", "boot.js", "lamp.js", "lamp.css", "sw.js", "manifest.webmanifest"];
+  row(`page: ${ownFiles.join(", ")}`, size(ownFiles));
+  row("page: icon-192.png, icon-512.png", size(["icon-192.png", "icon-512.png"]));
+  row("page: everything", size(readdirSync(webDir)));
+}
 
 // --- the field's time a wave ------------------------------------------------------------------
 
@@ -45,14 +55,18 @@ const timing = (command, args) =>
       return [points, Number(ns)];
     }),
   );
-const native = timing(join(nativeBuild, "lavalamp-field-timing"), []);
+const native = timing(join(nativeBuild, "lavalamp-field-timing"), counts.map(String));
 const wasm = timing(process.execPath, [
-  "--no-experimental-fetch", join(wasmBuild, "lavalamp-field-timing.js"),
+  "--no-experimental-fetch", join(wasmBuild, "lavalamp-field-timing.js"), ...counts.map(String),
 ]);
-for (const points of Object.keys(native)) {
-  row(`one wave, ${points} point${points === "1" ? "" : "s"}: native / node`,
-    `${native[points]} / ${wasm[points]} ns (${(wasm[points] / native[points]).toFixed(2)} x)`);
+const againstNative = (points, ns) => `${ns.toFixed(1)} ns (${(ns / native[points]).toFixed(2)} x)`;
+for (const points of counts) {
+  row(`one wave, ${points} points: native x87 / WebAssembly under node`,
+    `${native[points]} ns / ${againstNative(points, wasm[points])}`);
 }
+
+// The page's "Painted in" figure, from the second answer to the whole field, a wave.
+const pageWave = (points, stats) => ((stats.pictureAt - stats.secondAnswerAt) * 1e6) / waves(points);
 
 // --- in chromium ------------------------------------------------------------------------------
 
@@ -68,15 +82,17 @@ async function open(query, init) {
 }
 
 // Load: from the start of navigation to the module ready, the page served from this machine.
-const loads = [];
-for (let i = 0; i < 5; i++) {
-  const page = await open("");
-  await page.waitForFunction(() => window.lamp.stats.loadedAt !== null);
-  loads.push(await page.evaluate(() => window.lamp.stats.loadedAt));
-  await page.context().close();
+if (!speedOnly) {
+  const loads = [];
+  for (let i = 0; i < 5; i++) {
+    const page = await open("");
+    await page.waitForFunction(() => window.lamp.stats.loadedAt !== null);
+    loads.push(await page.evaluate(() => window.lamp.stats.loadedAt));
+    await page.context().close();
+  }
+  loads.sort((a, b) => a - b);
+  row("load, navigation to the module ready (median of 5, local server)", `${loads[2].toFixed(0)} ms`);
 }
-loads.sort((a, b) => a - b);
-row("load, navigation to the module ready (median of 5, local server)", `${loads[2].toFixed(0)} ms`);
 
 // The painting: from the second answer to the first whole row and to the whole field, and the
 // page's frames meanwhile (the gaps between its requestAnimationFrame callbacks).
@@ -92,10 +108,15 @@ const recordFrameGaps = () => {
   };
   requestAnimationFrame(tick);
 };
-for (const points of [10, 100, 1000]) {
+for (const points of counts) {
   const page = await open(`?time=${time}&points=${points}&bandwidth=8`, recordFrameGaps);
   await page.waitForFunction(() => window.lamp.stats.pictureAt !== null, null, { timeout: 300000 });
   const stats = await page.evaluate(() => window.lamp.stats);
+  row(`one wave in the page, ${points} points: chromium`, againstNative(points, pageWave(points, stats)));
+  if (speedOnly) {
+    await page.context().close();
+    continue;
+  }
   const gaps = (await page.evaluate(() => window.frameGaps)).sort((a, b) => a - b);
   const status = await page.$eval("#status", (element) => element.textContent);
   row(`${points} points: second answer to the first row / to the whole field`,
@@ -107,102 +128,132 @@ for (const points of [10, 100, 1000]) {
   await page.context().close();
 }
 
-// Processor time of the whole browser (every process this script started but itself).
-function browserTicks() {
-  const root = process.pid;
-  const parents = new Map();
-  const ticks = new Map();
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, "latin1");
-      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-      parents.set(Number(entry), Number(fields[1]));
-      ticks.set(Number(entry), Number(fields[11]) + Number(fields[12]));
-    } catch {
-      // ended meanwhile
+// The same in firefox-esr, where it is installed.
+if (haveFirefox()) {
+  const firefox = await launchFirefox();
+  try {
+    const { contexts } = await firefox.send("browsingContext.getTree", {});
+    const context = contexts[0].context;
+    await firefox.send("browsingContext.setViewport", { context, viewport: { width: 1280, height: 1000 } });
+    const evaluate = async (expression) =>
+      (await firefox.send("script.evaluate", { expression, target: { context }, awaitPromise: true }))
+        .result.value;
+    for (const points of counts) {
+      await firefox.send("browsingContext.navigate", {
+        context, url: `${server.url}?time=${time}&points=${points}&bandwidth=8`, wait: "complete",
+      });
+      const started = Date.now();
+      while (!(await evaluate("window.lamp.stats.pictureAt !== null"))) {
+        if (Date.now() - started > 300000) throw new Error(`firefox-esr: no picture of ${points} points`);
+        await new Promise((resolve) => setTimeout(resolve, 200));
+      }
+      const stats = JSON.parse(await evaluate("JSON.stringify(window.lamp.stats)"));
+      row(`one wave in the page, ${points} points: firefox-esr`, againstNative(points, pageWave(points, stats)));
     }
+  } finally {
+    await firefox.close();
   }
-  let total = 0;
-  for (const [pid, tick] of ticks) {
-    if (pid === root) continue;
-    for (let p = pid; p; p = parents.get(p)) {
-      if (p === root) {
-        total += tick;
-        break;
+}
+
+// The browser's processor time and the pacing, unless only the speed is asked for.
+if (!speedOnly) {
+  // Processor time of the whole browser (every process this script started but itself).
+  function browserTicks() {
+    const root = process.pid;
+    const parents = new Map();
+    const ticks = new Map();
+    for (const entry of readdirSync("/proc")) {
+      if (!/^\d+$/.test(entry)) continue;
+      try {
+        const stat = readFileSync(`/proc/${entry}/stat`, "latin1");
+        const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+        parents.set(Number(entry), Number(fields[1]));
+        ticks.set(Number(entry), Number(fields[11]) + Number(fields[12]));
+      } catch {
+        // ended meanwhile
       }
     }
-  }
-  return total;
-}
-const ticksPerSecond = Number(execFileSync("getconf", ["CLK_TCK"]).toString());
-async function cpuShare(page, seconds) {
-  await page.waitForTimeout(1000);
-  const before = browserTicks();
-  const started = Date.now();
-  await page.waitForTimeout(seconds * 1000);
-  const used = (browserTicks() - before) / ticksPerSecond;
-  return (100 * used) / ((Date.now() - started) / 1000);
-}
-
-const folder = mkdtempSync(join(tmpdir(), "lavalamp-figures-"));
-try {
-  writeFileSync(join(folder, "index.html"),
-    "<!doctype html><canvas width=1280 height=960></canvas>" +
-    "<script>const f = () => requestAnimationFrame(f); f();</script>");
-  const emptyServer = await serve(folder);
-  const emptyContext = await browser.newContext({ viewport: { width: 1280, height: 1000 } });
-  const empty = await emptyContext.newPage();
-  await empty.goto(emptyServer.url);
-  const idle = await cpuShare(empty, 10);
-  await emptyContext.close();
-  await emptyServer.close();
-
-  const page = await open(`?time=${time}&points=10&bandwidth=8`);
-  await page.waitForFunction(() => window.lamp.stats.pictureAt !== null);
-  const animating = await cpuShare(page, 10);
-  row("browser processor time, animating / an empty requestAnimationFrame page",
-    `${animating.toFixed(1)} % / ${idle.toFixed(1)} % of one core (headless, no GPU)`);
-
-  // Pacing: the rotation's state on the canvas, read twice over 12 seconds and more.
-  const link = await page.$eval("#link", (a) => Object.fromEntries(new URL(a.href).searchParams));
-  const run = nativeRun("10", "8", Number(link.time), 128);
-  const colours = displayColours(run.retrace_palettes);
-  const read = () =>
-    page.evaluate(() => {
-      const canvas = document.getElementById("picture");
-      const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
-      const across = canvas.width / 320;
-      const down = canvas.height / 200;
-      const pixels = [];
-      for (let y = 0; y < 200; y++) {
-        for (let x = 0; x < 320; x++) {
-          const i = (Math.floor((y + 0.5) * down) * canvas.width + Math.floor((x + 0.5) * across)) * 4;
-          pixels.push((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
+    let total = 0;
+    for (const [pid, tick] of ticks) {
+      if (pid === root) continue;
+      for (let p = pid; p; p = parents.get(p)) {
+        if (p === root) {
+          total += tick;
+          break;
         }
       }
-      return { pixels, at: performance.now(), draws: window.lamp.stats.draws };
-    });
-  let retraces = 0;
-  let previous = null;
-  let first = null;
-  let last = null;
-  const started = Date.now();
-  while (Date.now() - started < 20000) {
-    const sample = await read();
-    const [retrace] = matchingPalettes(Uint32Array.from(sample.pixels), run.pixels, colours);
-    if (previous) retraces += (retrace - previous.retrace + 512) % 512;
-    previous = { retrace, at: sample.at, draws: sample.draws };
-    first ??= previous;
-    last = previous;
-    await page.waitForTimeout(700);
+    }
+    return total;
   }
-  const seconds = (last.at - first.at) / 1000;
-  row(`rotation steps a second over ${seconds.toFixed(1)} s (exact: 17.5216)`,
-    `${(retraces / 4 / seconds).toFixed(3)}; the page drew ${((last.draws - first.draws) / seconds).toFixed(1)} frames a second`);
-  await page.context().close();
-} finally {
-  rmSync(folder, { recursive: true, force: true });
+  const ticksPerSecond = Number(execFileSync("getconf", ["CLK_TCK"]).toString());
+  async function cpuShare(page, seconds) {
+    await page.waitForTimeout(1000);
+    const before = browserTicks();
+    const started = Date.now();
+    await page.waitForTimeout(seconds * 1000);
+    const used = (browserTicks() - before) / ticksPerSecond;
+    return (100 * used) / ((Date.now() - started) / 1000);
+  }
+
+  const folder = mkdtempSync(join(tmpdir(), "lavalamp-figures-"));
+  try {
+    writeFileSync(join(folder, "index.html"),
+      "<!doctype html><canvas width=1280 height=960></canvas>" +
+      "<script>const f = () => requestAnimationFrame(f); f();</script>");
+    const emptyServer = await serve(folder);
+    const emptyContext = await browser.newContext({ viewport: { width: 1280, height: 1000 } });
+    const empty = await emptyContext.newPage();
+    await empty.goto(emptyServer.url);
+    const idle = await cpuShare(empty, 10);
+    await emptyContext.close();
+    await emptyServer.close();
+
+    const page = await open(`?time=${time}&points=10&bandwidth=8`);
+    await page.waitForFunction(() => window.lamp.stats.pictureAt !== null);
+    const animating = await cpuShare(page, 10);
+    row("browser processor time, animating / an empty requestAnimationFrame page",
+      `${animating.toFixed(1)} % / ${idle.toFixed(1)} % of one core (headless, no GPU)`);
+
+    // Pacing: the rotation's state on the canvas, read twice over 12 seconds and more.
+    const link = await page.$eval("#link", (a) => Object.fromEntries(new URL(a.href).searchParams));
+    const run = nativeRun("10", "8", Number(link.time), 128);
+    const colours = displayColours(run.retrace_palettes);
+    const read = () =>
+      page.evaluate(() => {
+        const canvas = document.getElementById("picture");
+        const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+        const across = canvas.width / 320;
+        const down = canvas.height / 200;
+        const pixels = [];
+        for (let y = 0; y < 200; y++) {
+          for (let x = 0; x < 320; x++) {
+            const i = (Math.floor((y + 0.5) * down) * canvas.width + Math.floor((x + 0.5) * across)) * 4;
+            pixels.push((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
+          }
+        }
+        return { pixels, at: performance.now(), draws: window.lamp.stats.draws };
+      });
+    let retraces = 0;
+    let previous = null;
+    let first = null;
+    let last = null;
+    const started = Date.now();
+    while (Date.now() - started < 20000) {
+      const sample = await read();
+      const [retrace] = matchingPalettes(Uint32Array.from(sample.pixels), run.pixels, colours);
+      if (previous) retraces += (retrace - previous.retrace + 512) % 512;
+      previous = { retrace, at: sample.at, draws: sample.draws };
+      first ??= previous;
+      last = previous;
+      await page.waitForTimeout(700);
+    }
+    const seconds = (last.at - first.at) / 1000;
+    row(`rotation steps a second over ${seconds.toFixed(1)} s (exact: 17.5216)`,
+      `${(retraces / 4 / seconds).toFixed(3)}; the page drew ${((last.draws - first.draws) / seconds).toFixed(1)} frames a second`);
+    await page.context().close();
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
 }
 
 await browser.close();

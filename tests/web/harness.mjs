@@ -143,6 +143,8 @@ const types = {
   ".js": "text/javascript",
   ".css": "text/css",
   ".wasm": "application/wasm",
+  ".png": "image/png",
+  ".webmanifest": "application/manifest+json",
 };
 
 // Serves `folder` on 127.0.0.1, on a port of the system's choosing, until closed.

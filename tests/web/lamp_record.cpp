@@ -132,15 +132,13 @@ class Recorder final : public host::FrontEnd {
     if (frame.number >= 0) recording_.palettes.push_back(frame.palette);
   }
   pc::Nanos next_frame_due(pc::Nanos now) override { return now; }
-  int input_fd() const override { return -1; }
-  void take_keys(const host::KeySink& keys) override {
+  void take_events(host::FrontEndEvents& events) override {
     if (!key_given_ && static_cast<int>(recording_.palettes.size()) >= 4 * steps_ - 1) {
-      keys(space_bar);
+      events.key(space_bar);
       key_given_ = true;
     }
   }
   void show_title(std::string_view) override {}
-  std::string fault() const override { return {}; }
 
  private:
   const pc::ScriptedConsole& console_;

@@ -52,16 +52,15 @@ TEST(ChangedRows, WithNoFrameBeforeEveryRowIsNew) {
   EXPECT_EQ(host::changed_rows({}, blank()), (host::RowSpan{0, height}));
 }
 
-TEST(FrameToRgba, EachPixelThroughThePaletteWidenedToEightBitsRedFirst) {
+TEST(FrameToRgba, EachPixelThroughThePaletteRedFirst) {
   pc::Frame frame;
-  frame.palette[0] = {0, 0, 0};
-  frame.palette[7] = {63, 32, 1};
+  frame.colours[0] = {0, 0, 0};
+  frame.colours[7] = {255, 130, 4};
   frame.pixels[0] = 7;
   frame.pixels[1] = 0;
   std::vector<std::uint32_t> rgba;
   host::frame_to_rgba(frame, rgba);
   ASSERT_EQ(rgba.size(), std::size_t{width * height});
-  // 63 -> 255, 32 -> 130, 1 -> 4: (v * 255 + 31) / 63, as the native front ends widen.
   EXPECT_EQ(rgba[0], 0xFF0482FFu);
   EXPECT_EQ(rgba[1], 0xFF000000u);
 }

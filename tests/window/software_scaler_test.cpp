@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -80,5 +82,62 @@ TEST(SoftwareScaler, PaintsEachRowInItsColourAndBlendsOnlyBetweenNeighbours) {
     }
   }
 }
+
+// The two steps as they are defined, pixel by pixel: each row of the picture repeated to a whole
+// multiple and filtered along, then the rows filtered down. The scaler's shortcuts must give
+// exactly these words, blends of blends included.
+std::uint32_t blend_bytes(std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
+  std::uint32_t result = a & 0xFF000000;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const std::uint32_t x = a >> shift & 0xFF, y = b >> shift & 0xFF;
+    result |= ((x * (256 - weight) + y * weight) >> 8 & 0xFF) << shift;
+  }
+  return result;
+}
+
+struct ScaleCase {
+  const char* name;
+  int width, height;
+};
+
+class ScalerOutput : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(ScalerOutput, IsTheWideningThenTheRowFilterPixelForPixel) {
+  const ScaleCase& c = GetParam();
+  const host::PixelSize factors = host::prescale_factors({c.width, c.height}, {});
+  SoftwareScaler scaler;
+  scaler.resize({c.width, c.height}, factors);
+  auto pixels = std::make_unique<pc::ScreenPixels>();
+  std::uint32_t seed = 12345;
+  for (auto& p : *pixels) p = static_cast<std::uint8_t>((seed = seed * 1103515245 + 12345) >> 16);
+  std::array<std::uint32_t, 256> colours{};
+  for (int i = 0; i < 256; ++i) colours[i] = 0xFF000000u | (seed = seed * 1103515245 + 12345) >> 8;
+  const int pitch = c.width * 4 + 12;  // rows wider than the picture, as a surface's may be
+  std::vector<std::uint8_t> out(std::size_t(pitch) * c.height);
+  scaler.scale(*pixels, colours, out.data(), pitch);
+
+  const auto columns = SoftwareScaler::taps(c.width, 320, factors.width);
+  const auto rows = SoftwareScaler::taps(c.height, 200, factors.height);
+  const auto widened = [&](int row, int x) {
+    const auto& t = columns[x];
+    return blend_bytes(colours[(*pixels)[row * 320 + t.first]],
+                       colours[(*pixels)[row * 320 + t.second]], t.weight);
+  };
+  for (int y = 0; y < c.height; ++y) {
+    const auto* line = reinterpret_cast<const std::uint32_t*>(out.data() + std::size_t(y) * pitch);
+    for (int x = 0; x < c.width; ++x) {
+      const std::uint32_t expected =
+          blend_bytes(widened(rows[y].first, x), widened(rows[y].second, x), rows[y].weight);
+      ASSERT_EQ(line[x], expected) << "at " << x << ", " << y;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ScalerOutput,
+                         ::testing::Values(ScaleCase{"window_1280x960", 1280, 960},
+                                           ScaleCase{"fullscreen_1440x1080", 1440, 1080},
+                                           ScaleCase{"odd_1000x750", 1000, 750},
+                                           ScaleCase{"smallest_320x240", 320, 240}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

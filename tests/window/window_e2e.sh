@@ -2,8 +2,8 @@
 # The real lavalamp in a real window on a virtual X server (Xvfb, 1920 x 1080, no window manager):
 # - without a display: one line and exit status 1 before the dialogue;
 # - a key, with the window chosen because DISPLAY is set, and again with LAVALAMP_DISPLAY=window
-#   on SDL's OpenGL renderer (what a desktop with a GPU gets; on Xvfb SDL's own software renderer
-#   is chosen): the window opens at its default size, shows the emulated screen widened and
+#   on SDL's OpenGL renderer (what a desktop with a GPU gets; on Xvfb, without a GPU, the picture
+#   is scaled into the window's surface): the window opens at its default size, shows the emulated screen widened and
 #   scaled (compared pixel for pixel with the field the program paints for the same answers and
 #   seed), the palette moves, F11 and Alt+Enter cover the display and give it back with the
 #   picture fitted to the window each time, host keys stay in the window, a resize letterboxes,
@@ -50,6 +50,11 @@ fail() {
   exit 1
 }
 
+# Every wait is for an event (a prompt, the window, a picture, a size), polled every 50 ms. Its
+# bound only says when to give up: generous, for a machine whose every core is busy and for the
+# sanitizer builds.
+patience=60
+
 # Runs a command every 50 ms until it succeeds, for at most $1 seconds.
 wait_until() {
   local seconds=$1 what=$2
@@ -68,8 +73,10 @@ start_x() {
 
 app_running() { kill -0 "$app_pid" 2>/dev/null; }
 app_ended() { ! app_running; }
-# The title may say how far the painting has come after the program's own.
+# The title may say how far the painting has come after the program's own. (xdotool's search fails
+# with BadWindow when a window it listed goes away before it looks at it: then it is asked again.)
 window_shown() { xdotool search --onlyvisible --name "^$title"; }
+window_id_known() { window=$(window_shown | head -1) && [ -n "$window" ]; }
 output_has() { grep -qF -- "$1" "$work/out"; }
 
 # Starts lavalamp (in the environment given as NAME=VALUE arguments) with its standard input on
@@ -80,15 +87,14 @@ start_app() {
   (cd "$work" && exec env "$@" "$lavalamp" <"$work/in" >"$work/out" 2>"$work/err") &
   app_pid=$!
   exec 7>"$work/in"
-  wait_until 10 "the first prompt" output_has "How many points? "
+  wait_until "$patience" "the first prompt" output_has "How many points? "
   echo "$points" >&7
-  wait_until 10 "the second prompt" output_has "Bandwidth? "
+  wait_until "$patience" "the second prompt" output_has "Bandwidth? "
   # The random source is seeded from the calendar second in which the answer is taken.
   seed_first=$(date +%s)
   echo "$bandwidth" >&7
-  wait_until 10 "the window" window_shown
+  wait_until "$patience" "the window" window_id_known
   seed_last=$(($(date +%s) + 1))
-  window=$(window_shown | head -1)
 }
 
 geometry() {
@@ -97,25 +103,35 @@ geometry() {
 }
 
 geometry_is() { geometry; [ "$win_w x $win_h at $win_x,$win_y" = "$1" ]; }
+size_is() { geometry; [ "$win_w x $win_h" = "$1" ]; }
 
 screenshot() { import -window root -depth 8 "ppm:$work/$1.ppm"; }
 
-# The picture check, tried a few times while the field may still be being painted.
+# The picture check, tried until it holds while the field is still being painted, or the first
+# frame or the frame laid out for the window's new size is still to come.
+picture_shown() {
+  screenshot "$1"
+  "$check" picture "$work/$1.ppm" "$win_x" "$win_y" "$win_w" "$win_h" \
+    "$points" "$bandwidth" "$seed_first" "$seed_last" >"$work/check.txt"
+}
 check_picture() {
-  local shot=$1
-  for attempt in 1 2 3 4 5; do
-    screenshot "$shot"
-    "$check" picture "$work/$shot.ppm" "$win_x" "$win_y" "$win_w" "$win_h" \
-      "$points" "$bandwidth" "$seed_first" "$seed_last" >"$work/check.txt" && { cat "$work/check.txt"; return 0; }
-    sleep 1
+  local tries=$((patience * 4))
+  until picture_shown "$1"; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || { cat "$work/check.txt"; fail "the window does not show the emulated screen"; }
+    sleep 0.25
   done
   cat "$work/check.txt"
-  fail "the window does not show the emulated screen"
+}
+# Whether the picture now differs from the one checked last (the palette moves).
+picture_moved() {
+  screenshot later
+  "$check" moving "$work/$1.ppm" "$work/later.ppm" "$win_x" "$win_y" "$win_w" "$win_h" >"$work/moved.txt"
 }
 
 # Waits for lavalamp to end; its exit status must be $1.
 expect_exit() {
-  wait_until 10 "lavalamp to end" app_ended
+  wait_until "$patience" "lavalamp to end" app_ended
   local status=0
   wait "$app_pid" || status=$?
   app_pid=""
@@ -148,38 +164,38 @@ key_case() {
   [ "$win_w x $win_h" = "1280 x 960" ] || fail "default size $win_w x $win_h, expected 1280 x 960"
   win_x0=$win_x win_y0=$win_y
   check_picture default
-  sleep 0.5
-  screenshot later
-  "$check" moving "$work/default.ppm" "$work/later.ppm" "$win_x" "$win_y" "$win_w" "$win_h" ||
-    fail "the picture does not move"
+  wait_until "$patience" "the picture to move" picture_moved default
+  cat "$work/moved.txt"
   # Fullscreen without a window manager: the window covers the display by hand and is put back,
   # and after each toggle the picture is laid out for the size the window really has.
   xdotool key --window "$window" F11
-  wait_until 5 "the window to cover the display" geometry_is "1920 x 1080 at 0,0"
+  wait_until "$patience" "the window to cover the display" geometry_is "1920 x 1080 at 0,0"
   check_picture fullscreen
   xdotool key --window "$window" alt+Return
-  wait_until 5 "the window to come back" geometry_is "1280 x 960 at $win_x0,$win_y0"
+  wait_until "$patience" "the window to come back" geometry_is "1280 x 960 at $win_x0,$win_y0"
   check_picture windowed
-  # The window's own keys do not reach the program: it keeps running.
-  xdotool key --window "$window" alt+Return F11
-  sleep 0.5
-  app_running || fail "a host key ended the run"
-  geometry_is "1280 x 960 at $win_x0,$win_y0" || fail "two toggles left $win_w x $win_h at $win_x,$win_y"
-  # Ctrl+F5 saves the emulated frame at 5 x 6, under the next free number, and says so.
+  # The window's own keys do not reach the program: it keeps running. Ctrl+F5 saves the emulated
+  # frame at 5 x 6, under the next free number, and says so; its file, made after the two toggles
+  # were served (the window's keys come in order), says that they were.
   rm -f "$work"/lavalamp-*.png
   touch "$work/lavalamp-0001.png"
+  xdotool key --window "$window" alt+Return F11
   xdotool key --window "$window" ctrl+F5
-  wait_until 5 "the screenshot" test -s "$work/lavalamp-0002.png"
+  wait_until "$patience" "the screenshot" test -s "$work/lavalamp-0002.png"
+  app_running || fail "a host key ended the run"
+  wait_until "$patience" "the window back from two toggles" geometry_is "1280 x 960 at $win_x0,$win_y0"
   [ "$(identify -format '%w x %h' "$work/lavalamp-0002.png")" = "1600 x 1200" ] ||
     fail "the screenshot is not 1600 x 1200"
-  grep -q "screenshot saved as lavalamp-0002.png" "$work/err" || fail "the screenshot was not announced"
+  # Saved on a thread of its own: the announcement follows the file.
+  wait_until "$patience" "the screenshot's announcement" grep -q "screenshot saved as lavalamp-0002.png" "$work/err"
   app_running || fail "Ctrl+F5 ended the run"
   xdotool windowsize "$window" 1600 900
-  sleep 0.5
-  geometry
-  [ "$win_w x $win_h" = "1600 x 900" ] || fail "resize to 1600 x 900 gave $win_w x $win_h"
+  wait_until "$patience" "the window to be 1600 x 900" size_is "1600 x 900"
   check_picture resized
-  xdotool key --window "$window" Escape
+  # The window stays until the key is released, for at most half a second after lavalamp sees the
+  # press; on a busy machine xdotool's release may come later, and xdotool then reports BadWindow
+  # for it. The run's end and its status are what this checks.
+  xdotool key --window "$window" Escape 2>/dev/null || true
   expect_exit 0
   expect_farewell
   stop_x

@@ -34,8 +34,10 @@ EM_ASYNC_JS(int, lamp_read_line, (char* buffer, int size), {
   return line.length;
 });
 
-EM_JS(void, lamp_enter_graphics, (double calendar_second), {
-  Module.page.enterGraphics(calendar_second);
+EM_JS(void, lamp_enter_graphics, (double calendar_second, const char* points, int points_size,
+                                  const char* bandwidth, int bandwidth_size), {
+  Module.page.enterGraphics(calendar_second, UTF8ToString(points, points_size),
+                            UTF8ToString(bandwidth, bandwidth_size));
 });
 
 EM_JS(void, lamp_present, (const void* pixels, double frame_number, int begin_row, int end_row), {
@@ -90,8 +92,11 @@ std::size_t read_line(char* buffer, std::size_t size) {
   return static_cast<std::size_t>(lamp_read_line(buffer, static_cast<int>(size)));
 }
 
-void enter_graphics(std::int64_t calendar_second) {
-  lamp_enter_graphics(static_cast<double>(calendar_second));
+void enter_graphics(std::int64_t calendar_second, std::string_view points,
+                    std::string_view bandwidth) {
+  lamp_enter_graphics(static_cast<double>(calendar_second), points.data(),
+                      static_cast<int>(points.size()), bandwidth.data(),
+                      static_cast<int>(bandwidth.size()));
 }
 
 void present(const std::uint32_t* rgba_pixels, std::int64_t frame_number, int begin_row,

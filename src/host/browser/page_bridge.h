@@ -27,8 +27,10 @@ void write(int handle, const char* bytes, std::size_t size);
 std::size_t read_line(char* buffer, std::size_t size);
 
 // The display: into mode 13h, a frame of 320 x 200 RGBA pixels, back to text mode (cleared when
-// `clear` is set), a line of progress for the page's status.
-void enter_graphics(std::int64_t calendar_second);
+// `clear` is set), a line of progress for the page's status. Mode 13h comes with the calendar
+// second the program read and its two answers as they were typed, for the link to this lamp.
+void enter_graphics(std::int64_t calendar_second, std::string_view points,
+                    std::string_view bandwidth);
 // A frame gives the rows [begin_row, end_row) that changed since the last one; only those are
 // handed over.
 void present(const std::uint32_t* rgba_pixels, std::int64_t frame_number, int begin_row,

@@ -5,7 +5,10 @@
 namespace host {
 
 std::size_t PageConsole::read(char* buffer, std::size_t size) {
-  return size == 0 ? 0 : page::read_line(buffer, size);
+  if (size == 0) return 0;
+  const std::size_t length = page::read_line(buffer, size);
+  taken_.append(buffer, length);
+  return length;
 }
 
 std::size_t PageConsole::write(int handle, const char* bytes, std::size_t size) {

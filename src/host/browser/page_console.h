@@ -2,6 +2,8 @@
 // program writes and hands it the lines the user types there (echoed as a terminal echoes them).
 #pragma once
 
+#include <string>
+
 #include "pc/console_device.h"
 
 namespace host {
@@ -13,6 +15,12 @@ class PageConsole final : public pc::ConsoleDevice {
   std::size_t write(int handle, const char* bytes, std::size_t size) override;
   // The page's console is a character device, as a terminal is: the runtime flushes every write.
   bool is_character_device(int) const override { return true; }
+
+  // Every character handed to the program so far, in order.
+  const std::string& taken() const { return taken_; }
+
+ private:
+  std::string taken_;
 };
 
 }  // namespace host

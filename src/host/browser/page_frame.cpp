@@ -4,8 +4,6 @@
 #include <array>
 #include <iterator>
 
-#include "pc/dac_colour.h"
-
 namespace host {
 
 void frame_to_rgba(const pc::Frame& frame, std::vector<std::uint32_t>& rgba) {
@@ -13,9 +11,8 @@ void frame_to_rgba(const pc::Frame& frame, std::vector<std::uint32_t>& rgba) {
   // Little-endian words: red in the lowest byte, as ImageData holds it.
   std::array<std::uint32_t, 256> colours;
   for (std::size_t i = 0; i < colours.size(); ++i) {
-    const pc::Rgb6 c = frame.palette[i];
-    colours[i] = 0xFF000000u | std::uint32_t{pc::widen_6_to_8(c.blue)} << 16 |
-                 std::uint32_t{pc::widen_6_to_8(c.green)} << 8 | pc::widen_6_to_8(c.red);
+    const pc::Rgb8 c = frame.colours[i];
+    colours[i] = 0xFF000000u | std::uint32_t{c.blue} << 16 | std::uint32_t{c.green} << 8 | c.red;
   }
   for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = colours[frame.pixels[i]];
 }

@@ -1,5 +1,6 @@
 #include "host/browser/page_front_end.h"
 
+#include "host/browser/page_answers.h"
 #include "host/browser/page_bridge.h"
 #include "host/browser/page_frame.h"
 #include "host/browser/page_keys.h"
@@ -7,7 +8,10 @@
 namespace host {
 
 bool PageFrontEnd::enter_graphics() {
-  page::enter_graphics(machine_.calendar_second_read().value_or(-1));
+  // Mode 13h comes only after both answers were taken.
+  const TypedAnswers answers = typed_answers(console_.taken());
+  page::enter_graphics(machine_.calendar_second_read().value_or(-1), answers.points,
+                       answers.bandwidth);
   return true;
 }
 
@@ -33,10 +37,11 @@ pc::Nanos PageFrontEnd::next_frame_due(pc::Nanos now) {
   return now + static_cast<pc::Nanos>((page::turn_due_ms() - page::now_ms()) * 1e6);
 }
 
-void PageFrontEnd::take_keys(const KeySink& keys) {
+void PageFrontEnd::take_events(FrontEndEvents& events) {
   page::DomKey key;
   while (page::take_key(key)) {
-    if (const auto stroke = keystroke_for({key.code, key.key, key.ctrl, key.alt})) keys(*stroke);
+    if (const auto stroke = keystroke_for({key.code, key.key, key.ctrl, key.alt}))
+      events.key(*stroke);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/browser/page_console.h"
 #include "host/front_end.h"
 #include "pc/machine.h"
 
@@ -14,8 +15,10 @@ namespace host {
 
 class PageFrontEnd final : public FrontEnd {
  public:
-  // `machine` tells which calendar second the program read, for the page's link to this lamp.
-  explicit PageFrontEnd(const pc::Machine& machine) : machine_(machine) {}
+  // `machine` tells which calendar second the program read and `console` what it was given to
+  // read, for the page's link to this lamp.
+  PageFrontEnd(const pc::Machine& machine, const PageConsole& console)
+      : machine_(machine), console_(console) {}
 
   bool enter_graphics() override;
   void leave_graphics(Handover why) override;
@@ -24,13 +27,12 @@ class PageFrontEnd final : public FrontEnd {
   // painted, shortly before the page's next frame but one: the painting gives the page its
   // turn when a frame is wanted, and is drawn at the display's rate.
   pc::Nanos next_frame_due(pc::Nanos now) override;
-  int input_fd() const override { return -1; }
-  void take_keys(const KeySink& keys) override;
+  void take_events(FrontEndEvents& events) override;
   void show_title(std::string_view progress) override;
-  std::string fault() const override { return {}; }
 
  private:
   const pc::Machine& machine_;
+  const PageConsole& console_;
   std::vector<std::uint32_t> rgba_;  // the frame as the page last had it, empty before one
   std::vector<std::uint32_t> next_rgba_;
   bool last_paced_ = false;  // whether that frame came at a retrace

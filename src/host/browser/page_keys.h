@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "pc/keyboard_buffer.h"
+#include "pc/pc_keys.h"
 
 namespace host {
 

@@ -15,11 +15,13 @@
 extern "C" EMSCRIPTEN_KEEPALIVE int lavalamp_run(double calendar_second) {
   pc::MachineConfig config;
   config.clock = std::make_unique<host::PageClock>();
-  config.console = std::make_unique<host::PageConsole>();
+  auto console = std::make_unique<host::PageConsole>();
+  const host::PageConsole& typed = *console;
+  config.console = std::move(console);
   config.calendar_epoch = static_cast<std::int64_t>(calendar_second);
   auto machine = std::make_unique<pc::Machine>(std::move(config));
   const int status = host::run(*machine, [&](std::string&) -> std::unique_ptr<host::FrontEnd> {
-    return std::make_unique<host::PageFrontEnd>(*machine);
+    return std::make_unique<host::PageFrontEnd>(*machine, typed);
   });
   host::page::ended(status);
   return status;

@@ -52,17 +52,15 @@ class Recorder final : public FrontEnd {
     }
   }
   pc::Nanos next_frame_due(pc::Nanos now) override { return now; }  // every frame
-  int input_fd() const override { return -1; }
-  void take_keys(const KeySink& keys) override {
+  void take_events(FrontEndEvents& events) override {
     if (key_given_) return;
     if (retraces_ == std::int64_t{sim::retraces_per_step} * request_.steps - 1 ||
         request_.steps == 0) {
-      keys(space_bar);
+      events.key(space_bar);
       key_given_ = true;
     }
   }
   void show_title(std::string_view) override {}
-  std::string fault() const override { return {}; }
 
  private:
   // The frame kept whole, its pixels copied only when they changed: while the palette turns they

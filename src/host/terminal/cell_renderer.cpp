@@ -7,16 +7,14 @@
 #include <limits>
 
 #include "host/terminal/too_small_message.h"
-#include "pc/dac_colour.h"
 
 namespace host {
 namespace {
 
 constexpr std::uint64_t never_drawn = ~std::uint64_t{0};
 
-std::uint32_t rgb_of(const pc::Rgb6& c) {
-  return std::uint32_t{pc::widen_6_to_8(c.red)} << 16 |
-         std::uint32_t{pc::widen_6_to_8(c.green)} << 8 | pc::widen_6_to_8(c.blue);
+std::uint32_t rgb_of(const pc::Rgb8& c) {
+  return std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue;
 }
 
 char* put_number(char* p, unsigned value) {
@@ -119,7 +117,7 @@ void CellRenderer::resize(int terminal_columns, int terminal_rows, CellShape sha
   full_redraw_ = true;
 }
 
-void CellRenderer::encode_palette(const pc::Palette& palette) {
+void CellRenderer::encode_palette(const pc::Colours& palette) {
   changed_codes_ = {};
   for (int i = 0; i < 256; ++i) {
     if (palette_encoded_ && palette[i] == encoded_palette_[i]) continue;
@@ -191,7 +189,7 @@ void CellRenderer::render(const pc::Frame& frame, std::string& out) {
     full_redraw_ = false;
   }
   if (layout_.too_small) return;
-  encode_palette(frame.palette);
+  encode_palette(frame.colours);
   // Pixels of unknown or other generation: every row is looked at, and what it shows noted.
   const bool pixels_stand =
       frame.pixels_generation != ~std::uint64_t{0} && frame.pixels_generation == pixels_generation_;

@@ -77,7 +77,7 @@ class CellRenderer {
     char text[14];
     std::uint8_t size;
   };
-  void encode_palette(const pc::Palette& palette);
+  void encode_palette(const pc::Colours& palette);
 
   ColourDepth depth_;
   CellGlyphs glyphs_;
@@ -88,7 +88,7 @@ class CellRenderer {
   bool full_redraw_ = true;
   // This frame's palette as the terminal is told it: a code per entry (24-bit RGB, or the index
   // of the 256-colour palette) and its SGR parameters. Recomputed only when the palette changes.
-  pc::Palette encoded_palette_{};
+  pc::Colours encoded_palette_{};
   bool palette_encoded_ = false;
   std::uint32_t codes_[256] = {};
   ColourParameters parameters_[256] = {};

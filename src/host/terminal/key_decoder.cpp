@@ -8,17 +8,27 @@ namespace {
 
 struct Sequence {
   std::string_view text;  // after the ESC
-  std::uint8_t scan_code;
+  pc::Key key;
 };
 
-// What xterm-like terminals send, and the scan codes a PC keyboard gives for the same keys.
+// What xterm-like terminals send for the keys without a character.
 constexpr Sequence sequences[] = {
-    {"[A", 0x48},   {"[B", 0x50},   {"[C", 0x4D},   {"[D", 0x4B},   {"[H", 0x47},   {"[F", 0x4F},
-    {"OA", 0x48},   {"OB", 0x50},   {"OC", 0x4D},   {"OD", 0x4B},   {"OH", 0x47},   {"OF", 0x4F},
-    {"[1~", 0x47},  {"[4~", 0x4F},  {"[2~", 0x52},  {"[3~", 0x53},  {"[5~", 0x49},  {"[6~", 0x51},
-    {"OP", 0x3B},   {"OQ", 0x3C},   {"OR", 0x3D},   {"OS", 0x3E},   {"[15~", 0x3F}, {"[17~", 0x40},
-    {"[18~", 0x41}, {"[19~", 0x42}, {"[20~", 0x43}, {"[21~", 0x44}, {"[23~", 0x85}, {"[24~", 0x86},
+    {"[A", pc::Key::up},    {"[B", pc::Key::down},     {"[C", pc::Key::right},
+    {"[D", pc::Key::left},  {"[H", pc::Key::home},     {"[F", pc::Key::end},
+    {"OA", pc::Key::up},    {"OB", pc::Key::down},     {"OC", pc::Key::right},
+    {"OD", pc::Key::left},  {"OH", pc::Key::home},     {"OF", pc::Key::end},
+    {"[1~", pc::Key::home}, {"[4~", pc::Key::end},     {"[2~", pc::Key::insert},
+    {"[3~", pc::Key::del},  {"[5~", pc::Key::page_up}, {"[6~", pc::Key::page_down},
+    {"OP", pc::Key::f1},    {"OQ", pc::Key::f2},       {"OR", pc::Key::f3},
+    {"OS", pc::Key::f4},    {"[15~", pc::Key::f5},     {"[17~", pc::Key::f6},
+    {"[18~", pc::Key::f7},  {"[19~", pc::Key::f8},     {"[20~", pc::Key::f9},
+    {"[21~", pc::Key::f10}, {"[23~", pc::Key::f11},    {"[24~", pc::Key::f12},
 };
+
+// The keystroke of a key whose keystroke is fixed (no character of the layout in it).
+pc::Keystroke fixed(pc::Key key) {
+  return *pc::keystroke_for({key}, std::nullopt);
+}
 
 bool is_sequence_final(char c) {
   return c >= '@' && c <= '~';
@@ -39,25 +49,27 @@ std::vector<pc::Keystroke> decode_terminal_keys(const char* bytes, std::size_t s
       const std::string_view text(bytes + i + 1, last - i);
       for (const Sequence& s : sequences) {
         if (s.text == text) {
-          keys.push_back({0, s.scan_code});
+          keys.push_back(fixed(s.key));
           break;
         }
       }
       i = last + 1;  // unknown sequences are dropped whole
     } else if (c == 0x1B) {
-      keys.push_back({0x1B, 0x01});
+      keys.push_back(fixed(pc::Key::escape));
       ++i;
     } else if (c == '\r' || c == '\n') {
-      keys.push_back({'\r', 0x1C});
+      keys.push_back(fixed(pc::Key::enter));
       ++i;
     } else if (c == 0x7F) {
-      keys.push_back({0x08, 0x0E});  // the terminal's Backspace
+      keys.push_back(fixed(pc::Key::backspace));  // the terminal's Backspace
       ++i;
     } else if (c >= 0x80) {
-      // One keystroke for a whole UTF-8 character; DOS would not know its code page anyway.
-      keys.push_back({'?', 0});
-      ++i;
-      while (i < size && (static_cast<unsigned char>(bytes[i]) & 0xC0) == 0x80) ++i;
+      // One keystroke for a whole UTF-8 character, from no one known key.
+      std::size_t end = i + 1;
+      while (end < size && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) ++end;
+      for (const std::uint8_t character : pc::dos_characters({bytes + i, end - i}))
+        keys.push_back({character, 0});
+      i = end;
     } else {
       keys.push_back({c, 0});
       ++i;

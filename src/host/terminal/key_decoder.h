@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "pc/keyboard_buffer.h"
+#include "pc/pc_keys.h"
 
 namespace host {
 

@@ -25,12 +25,10 @@ class TerminalFrontEnd final : public FrontEnd {
   void leave_graphics(Handover why) override;
   void present(const pc::Frame& frame) override;
   pc::Nanos next_frame_due(pc::Nanos now) override;
-  int input_fd() const override { return keys_.fd(); }
-  int output_fd() const override { return session_.behind() ? session_.output_fd() : -1; }
+  bool output_waits() const override { return session_.behind(); }
   void flush_output() override { session_.flush(); }
-  void take_keys(const KeySink& keys) override { keys_.read(keys); }
+  void take_events(FrontEndEvents& events) override { keys_.read(events); }
   void show_title(std::string_view progress) override;
-  std::string fault() const override { return {}; }
 
  private:
   TerminalFrontEnd();

@@ -80,7 +80,7 @@ void TerminalKeys::give_back() {
   saved_modes_.reset();
 }
 
-void TerminalKeys::read(const KeySink& keys) {
+void TerminalKeys::read(FrontEndEvents& events) {
   if (!taken() || hung_up_) return;
   pollfd ready{fd_, POLLIN, 0};
   if (poll(&ready, 1, 0) <= 0) return;
@@ -91,7 +91,7 @@ void TerminalKeys::read(const KeySink& keys) {
     const ssize_t n = ::read(fd_, bytes, sizeof bytes);
     if (n > 0) {
       for (const pc::Keystroke key : decode_terminal_keys(bytes, static_cast<std::size_t>(n)))
-        keys(key);
+        events.key(key);
     } else if (n < 0 && errno == EIO) {
       gone = gone || pc::terminal_hung_up(fd_);
     }
@@ -100,7 +100,7 @@ void TerminalKeys::read(const KeySink& keys) {
 }
 
 // The terminal went away: no key comes from it any more, and the process is told of the hang-up,
-// which ends the run. Its descriptor is never waited on again, since it stays ready for good.
+// which ends the run.
 void TerminalKeys::hang_up() {
   hung_up_ = true;
   pc::signal_hang_up();

@@ -22,8 +22,6 @@ class TerminalKeys {
   TerminalKeys(const TerminalKeys&) = delete;
   TerminalKeys& operator=(const TerminalKeys&) = delete;
 
-  // Where keys are read; -1 for none, and once the terminal has gone away (hung up).
-  int fd() const { return hung_up_ ? -1 : fd_; }
   bool taken() const { return saved_modes_.has_value(); }
 
   // Keys one at a time and unechoed from now on; `raw_output` also lets output through
@@ -35,7 +33,7 @@ class TerminalKeys {
   void give_back();
   // Passes on every key that waits, without blocking. A terminal found gone is a hang-up
   // (pc/terminal_hangup.h).
-  void read(const KeySink& keys);
+  void read(FrontEndEvents& events);
 
  private:
   // At every end of the process (host/end_of_run.h), for an end that reaches no object too: the

@@ -3,7 +3,7 @@
 // run ends. The keys and the terminal's modes are TerminalKeys' business.
 //
 // Nothing written here ever waits for the terminal: what it cannot take at once waits here, and
-// goes on whenever the terminal has room (output_fd, flush). A terminal that stops reading (a
+// goes on whenever the terminal has room (behind, flush). A terminal that stops reading (a
 // stalled emulator, one frozen, flow control) so never holds up the run and its signals.
 #pragma once
 
@@ -41,7 +41,6 @@ class TerminalSession {
   // Writes what the terminal takes at once, and keeps the rest for flush. False when the
   // terminal can no longer be written: it went away (a hang-up, pc/terminal_hangup.h), or failed.
   bool write(std::string_view bytes);
-  int output_fd() const { return output_fd_; }
 
   // Whether bytes wait for the terminal to take them.
   bool behind() const { return sent_ < waiting_.size(); }

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/keyboard_buffer.h"
+#include "pc/pc_keys.h"
 
 namespace host {
 

@@ -1,7 +1,5 @@
 #include "host/window/sdl_textures.h"
 
-#include "pc/dac_colour.h"
-
 namespace host {
 
 SdlTexture make_texture(SDL_Renderer* renderer, int access, PixelSize size, SDL_ScaleMode scale) {
@@ -19,16 +17,14 @@ void texture_colours(const pc::Frame& frame, std::array<std::uint32_t, 256>& col
     return;
   }
   for (int i = 0; i < 256; ++i) {
-    const pc::Rgb6& c = frame.palette[i];
-    colours[i] = std::uint32_t{pc::widen_6_to_8(c.red)} << 16 |
-                 std::uint32_t{pc::widen_6_to_8(c.green)} << 8 | pc::widen_6_to_8(c.blue);
+    const pc::Rgb8& c = frame.colours[i];
+    colours[i] = std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue;
   }
 }
 
 void set_border_colour(SDL_Renderer* renderer, const pc::Frame& frame, Border border) {
-  const pc::Rgb6 c = border_colour(frame, border);
-  SDL_SetRenderDrawColor(renderer, pc::widen_6_to_8(c.red), pc::widen_6_to_8(c.green),
-                         pc::widen_6_to_8(c.blue), 255);
+  const pc::Rgb8 c = border_colour(frame, border);
+  SDL_SetRenderDrawColor(renderer, c.red, c.green, c.blue, 255);
 }
 
 }  // namespace host

@@ -7,12 +7,13 @@
 namespace host {
 namespace {
 
-// a + (b - a) * weight / 256 on each of the three colour bytes at once.
+// a + (b - a) * weight / 256 on each of the three low bytes at once; the fourth (unused, or an
+// alpha every colour shares) as a's.
 std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
   const std::uint32_t keep = 256 - weight;
   const std::uint32_t red_blue = ((a & 0xFF00FF) * keep + (b & 0xFF00FF) * weight) >> 8;
   const std::uint32_t green = ((a & 0x00FF00) * keep + (b & 0x00FF00) * weight) >> 8;
-  return (red_blue & 0xFF00FF) | (green & 0x00FF00);
+  return (a & 0xFF000000) | (red_blue & 0xFF00FF) | (green & 0x00FF00);
 }
 
 }  // namespace
@@ -52,37 +53,49 @@ void SoftwareScaler::resize(PixelSize picture, PixelSize factors) {
     }
   }
   rows_ = taps(picture.height, pc::screen_height, factors.height);
-  widened_rows_.assign(std::size_t(std::max(0, picture.width)) * pc::screen_height, 0);
 }
 
+// Each output row is either a copy of the row above it (the same emulated row, unblended), or
+// made from the emulated rows' colours directly: repeated along the spans, blended where a span
+// or the row falls between two emulated pixels. Every pixel is written once.
 void SoftwareScaler::scale(const pc::ScreenPixels& pixels,
                            const std::array<std::uint32_t, 256>& colours, std::uint8_t* out,
                            int pitch) {
+  for (std::size_t i = 0; i < pixels.size(); ++i) source_colours_[i] = colours[pixels[i]];
   const auto width = static_cast<std::size_t>(picture_.width);
-  std::uint32_t row_colours[pc::screen_width];
-  for (int y = 0; y < pc::screen_height; ++y) {
-    const std::uint8_t* indices = pixels.data() + std::size_t(y) * pc::screen_width;
-    for (int x = 0; x < pc::screen_width; ++x) row_colours[x] = colours[indices[x]];
-    std::uint32_t* row = widened_rows_.data() + std::size_t(y) * width;
-    for (const Span& span : spans_) {
-      const std::uint32_t first = row_colours[span.tap.first];
-      if (span.tap.weight == 0) {
-        std::fill_n(row + span.start, span.length, first);
-      } else {
-        row[span.start] = blend(first, row_colours[span.tap.second], span.tap.weight);
-      }
-    }
-  }
+  const std::uint32_t* previous_line = nullptr;
+  const Tap* previous_tap = nullptr;
   for (int y = 0; y < picture_.height; ++y) {
     auto* line = reinterpret_cast<std::uint32_t*>(out + std::size_t(y) * pitch);
     const Tap& tap = rows_[y];
-    const std::uint32_t* first = widened_rows_.data() + std::size_t(tap.first) * width;
-    if (tap.weight == 0) {
-      std::memcpy(line, first, width * sizeof(std::uint32_t));
+    if (previous_tap && tap.weight == 0 && previous_tap->weight == 0 &&
+        previous_tap->first == tap.first) {
+      std::memcpy(line, previous_line, width * sizeof(std::uint32_t));
     } else {
-      const std::uint32_t* second = widened_rows_.data() + std::size_t(tap.second) * width;
-      for (std::size_t x = 0; x < width; ++x) line[x] = blend(first[x], second[x], tap.weight);
+      const std::uint32_t* first =
+          source_colours_.data() + std::size_t(tap.first) * pc::screen_width;
+      const std::uint32_t* second =
+          source_colours_.data() + std::size_t(tap.second) * pc::screen_width;
+      for (const Span& span : spans_) {
+        const Tap& column = span.tap;
+        if (column.weight == 0) {
+          const std::uint32_t upper = first[column.first];
+          const std::uint32_t colour =
+              tap.weight == 0 ? upper : blend(upper, second[column.first], tap.weight);
+          std::fill_n(line + span.start, span.length, colour);
+        } else {
+          const std::uint32_t upper =
+              blend(first[column.first], first[column.second], column.weight);
+          line[span.start] =
+              tap.weight == 0
+                  ? upper
+                  : blend(upper, blend(second[column.first], second[column.second], column.weight),
+                          tap.weight);
+        }
+      }
     }
+    previous_line = line;
+    previous_tap = &tap;
   }
 }
 

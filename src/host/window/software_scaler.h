@@ -1,7 +1,8 @@
 // The window's two scaling steps done on the CPU, for renderers without a GPU behind them: each
 // emulated pixel repeated to a whole multiple, then a linear filter down to the picture's size.
-// Almost every row of the result is a copy of another, so this costs little more than writing the
-// picture once, where a general-purpose software stretch filters every pixel.
+// Almost every row of the result is a copy of the one above and the rest repeat each emulated
+// pixel along a run, so this costs little more than writing the picture once, where a
+// general-purpose software stretch filters every pixel.
 #pragma once
 
 #include <array>
@@ -19,7 +20,8 @@ class SoftwareScaler {
   void resize(PixelSize picture, PixelSize factors);
   PixelSize picture() const { return picture_; }
 
-  // Writes the picture as 0x00RRGGBB words, `pitch` bytes a row.
+  // Writes the picture as words of `colours` (0x00RRGGBB, or any format of three 8-bit channels
+  // in the low bytes), `pitch` bytes a row.
   void scale(const pc::ScreenPixels& pixels, const std::array<std::uint32_t, 256>& colours,
              std::uint8_t* out, int pitch);
 
@@ -43,7 +45,8 @@ class SoftwareScaler {
   std::vector<Tap> columns_;
   std::vector<Span> spans_;
   std::vector<Tap> rows_;
-  std::vector<std::uint32_t> widened_rows_;  // every emulated row at the picture's width
+  std::vector<std::uint32_t> source_colours_ =
+      std::vector<std::uint32_t>(pc::screen_bytes);  // every emulated pixel's colour
 };
 
 }  // namespace host

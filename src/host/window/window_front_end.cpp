@@ -11,7 +11,6 @@
 #include "host/window/window_scaling.h"
 #include "host/window/x11_connection.h"
 #ifdef LAVALAMP_HAVE_SCREENSHOTS
-#include "image/screenshot.h"
 #endif
 
 namespace host {
@@ -25,6 +24,13 @@ constexpr Uint64 key_release_wait_ms = 500;
 
 // As the BIOS clears the text screen when it sets mode 3, so the farewell stands at the top.
 constexpr std::string_view clear_screen = "\x1b[H\x1b[2J";
+
+// Whether b would show what a shows: then the window keeps what it has.
+bool same_picture(const pc::Frame& a, const pc::Frame& b) {
+  return a.mode == b.mode && a.pixels_generation != ~std::uint64_t{0} &&
+         a.pixels_generation == b.pixels_generation && a.overscan == b.overscan &&
+         a.colours == b.colours;
+}
 
 void write_to_terminal(std::string_view bytes) {
   if (!isatty(STDOUT_FILENO)) return;
@@ -94,6 +100,7 @@ bool WindowFrontEnd::enter_graphics() {
   SDL_StartTextInput();
   shown_ = true;
   minimised_ = false;
+  redraw_ = true;
   SDL_DisplayMode display{};
   const int index = SDL_GetWindowDisplayIndex(window_.get());
   if (index >= 0 && SDL_GetDesktopDisplayMode(index, &display) == 0 && display.refresh_rate > 0) {
@@ -104,6 +111,9 @@ bool WindowFrontEnd::enter_graphics() {
 
 void WindowFrontEnd::leave_graphics(Handover why) {
   terminal_keys_.give_back();
+#ifdef LAVALAMP_HAVE_SCREENSHOTS
+  screenshots_.finish();  // an end, a stop or text mode: the screenshot asked for is whole
+#endif
   // A stopped job's window stays, as it was; the terminal is the shell's meanwhile.
   if (why == Handover::stopped) return;
   if (why == Handover::text_mode) wait_for_keys_released();
@@ -128,10 +138,15 @@ void WindowFrontEnd::wait_for_keys_released() {
   }
 }
 
-// The newest emulated frame, whatever the program is doing: presenting never waits for it.
+// The newest emulated frame, whatever the program is doing: presenting never waits for it. The
+// window is drawn only when the picture changed (its pixels, its palette, its border) or the
+// window lost what it showed: while the lamp turns, a new palette comes every 4th retrace.
 void WindowFrontEnd::present(const pc::Frame& frame) {
+  const bool visible = shown_ && !minimised_;
+  if (visible && !redraw_ && same_picture(frame, *shown_frame_)) return;
   *shown_frame_ = frame;
-  if (!shown_ || minimised_) return;
+  if (!visible) return;
+  redraw_ = false;
   picture_->present(frame);
 }
 
@@ -141,10 +156,11 @@ pc::Nanos WindowFrontEnd::next_frame_due(pc::Nanos now) {
   return now + refresh_period_ns_ * 19 / 20;
 }
 
-void WindowFrontEnd::take_keys(const KeySink& keys) {
+void WindowFrontEnd::take_events(FrontEndEvents& events) {
   SDL_Event event;
-  while (shown_ && fault_.empty() && SDL_PollEvent(&event)) handle(event, keys);
-  terminal_keys_.read(keys);
+  while (shown_ && fault_.empty() && SDL_PollEvent(&event)) handle(event, events);
+  terminal_keys_.read(events);
+  if (!fault_.empty()) events.fault(fault_);
 }
 
 void WindowFrontEnd::show_title(std::string_view progress) {
@@ -154,37 +170,41 @@ void WindowFrontEnd::show_title(std::string_view progress) {
   SDL_SetWindowTitle(window_.get(), title.c_str());
 }
 
-void WindowFrontEnd::handle(const SDL_Event& event, const KeySink& keys) {
+void WindowFrontEnd::handle(const SDL_Event& event, FrontEndEvents& events) {
   switch (event.type) {
     case SDL_QUIT:
       fault_ = "the desktop ended the window's session";
       break;
     case SDL_WINDOWEVENT:
-      handle_window_event(event.window, keys);
+      handle_window_event(event.window, events);
       break;
     case SDL_KEYDOWN:
       if (const auto command = host_command_for(event.key.keysym)) {
         if (!event.key.repeat) perform(*command);
       } else if (const auto key = keys_.key_down(event.key.keysym)) {
-        keys(*key);
+        events.key(*key);
       }
       break;
     case SDL_TEXTINPUT:
-      for (const pc::Keystroke key : keys_.text_input(event.text.text)) keys(key);
+      for (const pc::Keystroke key : keys_.text_input(event.text.text)) events.key(key);
       break;
     case SDL_RENDER_DEVICE_RESET:
       picture_->forget_textures();
+      redraw_ = true;
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      redraw_ = true;
       break;
     default:
       break;
   }
 }
 
-void WindowFrontEnd::handle_window_event(const SDL_WindowEvent& event, const KeySink& keys) {
+void WindowFrontEnd::handle_window_event(const SDL_WindowEvent& event, FrontEndEvents& events) {
   switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE:
       // Ends the animation as a key does; the window closes when the program leaves mode 13h.
-      keys(close_key);
+      events.key(close_key);
       break;
     case SDL_WINDOWEVENT_MINIMIZED:
       minimised_ = true;
@@ -193,6 +213,11 @@ void WindowFrontEnd::handle_window_event(const SDL_WindowEvent& event, const Key
     case SDL_WINDOWEVENT_MAXIMIZED:
     case SDL_WINDOWEVENT_EXPOSED:
       minimised_ = false;
+      redraw_ = true;
+      break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      redraw_ = true;
       break;
     default:
       break;
@@ -239,12 +264,7 @@ void WindowFrontEnd::toggle_fullscreen() {
 // The frame shown last, 5 times wide and 6 times tall (1600 x 1200), beside the user.
 void WindowFrontEnd::save_screenshot() {
 #ifdef LAVALAMP_HAVE_SCREENSHOTS
-  const image::Result<std::string> name = image::save_numbered_screenshot(*shown_frame_, ".", 5);
-  if (!name) {
-    std::fprintf(stderr, "lavalamp: no screenshot saved: %s\n", name.error().c_str());
-  } else {
-    std::fprintf(stderr, "lavalamp: screenshot saved as %s\n", name->c_str());
-  }
+  screenshots_.save(*shown_frame_);
 #else
   std::fputs("lavalamp: this build cannot save screenshots (no libpng)\n", stderr);
 #endif

@@ -10,6 +10,7 @@
 #include "host/front_end.h"
 #include "host/terminal/terminal_keys.h"
 #include "host/window/host_keys.h"
+#include "host/window/screenshot_saver.h"
 #include "host/window/sdl_handles.h"
 #include "host/window/sdl_keys.h"
 #include "host/window/sdl_video.h"
@@ -28,10 +29,8 @@ class WindowFrontEnd final : public FrontEnd {
   void leave_graphics(Handover why) override;
   void present(const pc::Frame& frame) override;
   pc::Nanos next_frame_due(pc::Nanos now) override;
-  int input_fd() const override { return terminal_keys_.taken() ? terminal_keys_.fd() : -1; }
-  void take_keys(const KeySink& keys) override;
+  void take_events(FrontEndEvents& events) override;
   void show_title(std::string_view progress) override;
-  std::string fault() const override { return fault_; }
 
  private:
   WindowFrontEnd() = default;
@@ -39,8 +38,8 @@ class WindowFrontEnd final : public FrontEnd {
   void close_window();
   void wait_for_keys_released();
 
-  void handle(const SDL_Event& event, const KeySink& keys);
-  void handle_window_event(const SDL_WindowEvent& event, const KeySink& keys);
+  void handle(const SDL_Event& event, FrontEndEvents& events);
+  void handle_window_event(const SDL_WindowEvent& event, FrontEndEvents& events);
   // The window's own key combinations.
   void perform(HostCommand command);
   void toggle_fullscreen();
@@ -52,14 +51,19 @@ class WindowFrontEnd final : public FrontEnd {
   std::unique_ptr<WindowPicture> picture_;
   bool shown_ = false;
   bool minimised_ = false;
+  bool redraw_ = true;  // what the window showed is lost (exposed, resized): draw it again
   SdlKeyTranslator keys_;
   TerminalKeys terminal_keys_;
   // Fullscreen by hand, where no window manager gives it: the window covers its display, and
   // goes back here afterwards.
   bool covering_display_ = false;
   SDL_Rect windowed_{};
-  std::unique_ptr<pc::Frame> shown_frame_ = std::make_unique<pc::Frame>();  // for screenshots
-  std::string fault_;
+  // The frame the window shows, for screenshots, and to draw only what changed.
+  std::unique_ptr<pc::Frame> shown_frame_ = std::make_unique<pc::Frame>();
+#ifdef LAVALAMP_HAVE_SCREENSHOTS
+  ScreenshotSaver screenshots_;
+#endif
+  std::string fault_;  // handed over at every take_events: the run ends at the first
 
   // Presentation at the monitor's refresh, and never faster when vsync does not hold it back.
   pc::Nanos refresh_period_ns_ = 16'666'667;

@@ -1,7 +1,8 @@
 // Draws emulated frames into a window, letterboxed to 4:3 on black (or the VGA's border colour):
 // crisp to a whole multiple, then smooth to the window's size. Two ways to get there:
 // - GpuPicture: the renderer scales (a streaming texture, a target texture, two copies);
-// - CpuPicture: SDL's software renderer, both scaling steps done here into one texture.
+// - SurfacePicture: without a GPU, both scaling steps done here straight into the window's
+//   surface.
 #pragma once
 
 #include <SDL.h>
@@ -16,8 +17,8 @@ namespace host {
 
 class WindowPicture {
  public:
-  // A renderer for the window, with vsync where the system has it, and the picture for it;
-  // nullptr, with the reason in `why`, when no renderer can be made.
+  // The picture for the window: on a GPU's renderer, with vsync where the system has it, else
+  // in its surface; nullptr, with the reason in `why`, when no renderer can be made.
   static std::unique_ptr<WindowPicture> create(SDL_Window* window, Border border, std::string& why);
   virtual ~WindowPicture() = default;
 
