@@ -1,5 +1,5 @@
-// The fast path's kernel for AVX2: 8 lanes.
-#define LAVALAMP_LANES 8
+// The fast path's kernel for AVX2: 4 lanes.
+#define LAVALAMP_LANES 4
 #include "fastfield/wave_kernel.h"
 
 namespace fastfield {

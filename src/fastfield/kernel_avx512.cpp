@@ -1,5 +1,5 @@
-// The fast path's kernel for AVX-512: 16 lanes.
-#define LAVALAMP_LANES 16
+// The fast path's kernel for AVX-512: 8 lanes.
+#define LAVALAMP_LANES 8
 #include "fastfield/wave_kernel.h"
 
 namespace fastfield {

@@ -29,38 +29,42 @@ constexpr int lanes = LAVALAMP_LANES;
 typedef double Lanes __attribute__((vector_size(lanes * sizeof(double))));
 typedef std::int64_t LaneBits __attribute__((vector_size(lanes * sizeof(double))));
 
+// One register of the set a vector: its square root (correctly rounded, lane by lane) and the
+// broadcasts.
 #if defined(__AVX512F__)
-typedef __m512d Native;
-inline Native native_sqrt(Native x) {
+static_assert(lanes == 8);
+inline Lanes lanes_sqrt(Lanes x) {
   return _mm512_sqrt_pd(x);
 }
+inline Lanes broadcast(double x) {
+  return _mm512_set1_pd(x);
+}
+inline LaneBits broadcast_bits(std::int64_t x) {
+  return (LaneBits)_mm512_set1_epi64(x);
+}
 #elif defined(__AVX__)
-typedef __m256d Native;
-inline Native native_sqrt(Native x) {
+static_assert(lanes == 4);
+inline Lanes lanes_sqrt(Lanes x) {
   return _mm256_sqrt_pd(x);
 }
+inline Lanes broadcast(double x) {
+  return _mm256_set1_pd(x);
+}
+inline LaneBits broadcast_bits(std::int64_t x) {
+  return (LaneBits)_mm256_set1_epi64x(x);
+}
 #else
-typedef __m128d Native;
-inline Native native_sqrt(Native x) {
+static_assert(lanes == 2);
+inline Lanes lanes_sqrt(Lanes x) {
   return _mm_sqrt_pd(x);
 }
-#endif
-constexpr int parts = static_cast<int>(sizeof(Lanes) / sizeof(Native));
-static_assert(parts >= 1 && sizeof(Lanes) % sizeof(Native) == 0);
-
-// Correctly rounded, lane by lane.
-inline Lanes lanes_sqrt(Lanes x) {
-  union Split {
-    Lanes whole;
-    Native part[parts];
-  } split{x};
-  for (int i = 0; i < parts; ++i) split.part[i] = native_sqrt(split.part[i]);
-  return split.whole;
-}
-
 inline Lanes broadcast(double x) {
-  return Lanes{} + x;
+  return _mm_set1_pd(x);
 }
+inline LaneBits broadcast_bits(std::int64_t x) {
+  return (LaneBits)_mm_set1_epi64x(x);
+}
+#endif
 
 // pi/2 in three parts of 33 bits: a multiple m < 2^8 of each is exact. The first two add up to
 // the x87's own 66-bit pi/2; the third takes the rest to within 2^-105.
@@ -86,11 +90,12 @@ constexpr double sine_19 = -1.0 / 121645100408832000.0;
 constexpr double sine_21 = 1.0 / 51090942171709440000.0;
 
 // The wave of a point: sin a' for a sine point, cos a' for a cosine one (cosine 1.0, else 0.0),
-// negated where `negate` has its last bit set. a' >= 0, below 375.
+// negated once more where `flip` (the point's negation bit xor its cosine bit) says so.
+// a' >= 0, below 375.
 //
 // cos a = sin(a + pi/2), so both are sin(r + m pi/2) with m of the parity of `cosine` nearest to
 // a / (pi/2): with m = 2j + cosine, the wave is (-1)^(j + cosine) sin r, |r| <= pi/2.
-inline Lanes wave(Lanes argument, double cosine, std::int64_t negate) {
+inline Lanes wave(Lanes argument, Lanes cosine, LaneBits flip) {
   const Lanes nearest = (argument * two_over_pi - cosine) * 0.5 + round_to_integer;
   const Lanes j = nearest - round_to_integer;
   const Lanes m = j + j + cosine;
@@ -107,29 +112,39 @@ inline Lanes wave(Lanes argument, double cosine, std::int64_t negate) {
   p = p * z + sine_5;
   p = p * z + sine_3;
   const Lanes sine = r + (r * z) * p;
-  const LaneBits sign = (((LaneBits)nearest ^ (negate ^ static_cast<std::int64_t>(cosine))) & 1)
-                        << 63;
+  const LaneBits sign = (((LaneBits)nearest ^ flip) & 1) << 63;
   return (Lanes)((LaneBits)sine ^ sign);
 }
 
-// Means and bounds of the row's columns, lanes at a time.
+// Means and bounds of the row's columns, two vectors of them a step.
 void row_means(const PointLanes& points, double* means, double* bounds) {
   Lanes column{};
   for (int i = 0; i < lanes; ++i) column[i] = i;
-  for (int first = 0; first < row_width;
-       first += lanes, column = column + static_cast<double>(lanes)) {
-    PixelSums<Lanes> sums;
+  for (int first = 0; first < row_width; first += 2 * lanes) {
+    const Lanes left = column + static_cast<double>(first);
+    const Lanes right = left + static_cast<double>(lanes);
+    PixelSums<Lanes> left_sums, right_sums;
     for (int i = 0; i < points.count; ++i) {
-      const Lanes dx = column - points.x[i];
-      const Lanes d2 = dx * dx + points.dy2[i];
-      const Lanes argument = lanes_sqrt(d2) / points.width;
-      add_wave(sums, wave(argument, points.cosine[i], points.negate[i]), argument);
+      const Lanes x = broadcast(points.x[i]);
+      const Lanes dy2 = broadcast(points.dy2[i]);
+      const Lanes cosine = broadcast(points.cosine[i]);
+      const LaneBits flip = broadcast_bits(points.negate[i] ^ (points.cosine[i] != 0 ? 1 : 0));
+      const Lanes left_dx = left - x, right_dx = right - x;
+      const Lanes left_argument = lanes_sqrt(left_dx * left_dx + dy2) / points.width;
+      const Lanes right_argument = lanes_sqrt(right_dx * right_dx + dy2) / points.width;
+      add_wave(left_sums, wave(left_argument, cosine, flip), left_argument);
+      add_wave(right_sums, wave(right_argument, cosine, flip), right_argument);
     }
     Lanes mean{}, bound{};
-    finish_pixel(sums, points.count, mean, bound);
+    finish_pixel(left_sums, points.count, mean, bound);
     for (int i = 0; i < lanes; ++i) {
       means[first + i] = mean[i];
       bounds[first + i] = bound[i];
+    }
+    finish_pixel(right_sums, points.count, mean, bound);
+    for (int i = 0; i < lanes; ++i) {
+      means[first + lanes + i] = mean[i];
+      bounds[first + lanes + i] = bound[i];
     }
   }
 }
@@ -144,7 +159,8 @@ void waves(const double* d2, const double* cosine, int count, std::int16_t bandw
     for (int i = 0; i < lanes && first + i < count; ++i) {
       const double c = cosine[first + i];
       const std::int64_t negate = c == 0 && bandwidth < 0 ? 1 : 0;
-      out_waves[first + i] = wave(argument, c, negate)[i];
+      const Lanes w = wave(argument, broadcast(c), broadcast_bits(negate ^ (c != 0 ? 1 : 0)));
+      out_waves[first + i] = w[i];
       out_arguments[first + i] = argument[i];
     }
   }
