@@ -8,8 +8,12 @@
 
 // Vectors wider than the set's registers pass between these inline functions, never across a
 // call; and AVX-512's square root starts from a deliberately undefined register.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wpsabi"
+#else
 #pragma GCC diagnostic ignored "-Wpsabi"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include <immintrin.h>
 
