@@ -111,10 +111,10 @@ t send-keys -t screen "1" Enter
 wait_for "Bandwidth?"
 t send-keys -t screen "9" Enter
 for _ in $(seq 100); do
-  t capture-pane -p -e -t screen | grep $'\e\\[48;2;' >/dev/null && break
+  t capture-pane -p -e -t screen | grep $'\e\\[48;[25];' >/dev/null && break
   sleep 0.1
 done
-t capture-pane -p -e -t screen | grep $'\e\\[48;2;' >/dev/null || { echo "C locale: no picture"; exit 1; }
+t capture-pane -p -e -t screen | grep $'\e\\[48;[25];' >/dev/null || { echo "C locale: no picture"; exit 1; }
 if pane | grep '[^[:space:]]' >/dev/null; then
   echo "C locale: characters on the picture"; pane | head -5; exit 1
 fi

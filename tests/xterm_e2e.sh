@@ -113,9 +113,17 @@ run_case() {
   sleep 2 # one point paints in well under that
   read -r _ _ xpixel ypixel <"$work/size"
   [ "$xpixel" -gt 0 ] && [ "$ypixel" -gt 0 ] || fail "xterm reported no pixel size"
-  import -window "$window" -depth 8 "ppm:$work/shot.ppm"
-  /usr/bin/python3 "$work/check.py" "$work/shot.ppm" "$columns" "$rows" "$border" \
-    "$xpixel" "$ypixel" "$expected" || fail "the screenshot"
+  # A terminal kept busy by the rest of the suite may still be drawing: looked at again for a
+  # while, until the whole picture stands.
+  local tries=20
+  until import -window "$window" -depth 8 "ppm:$work/shot.ppm" &&
+    /usr/bin/python3 "$work/check.py" "$work/shot.ppm" "$columns" "$rows" "$border" \
+      "$xpixel" "$ypixel" "$expected" >"$work/check.log"; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || { cat "$work/check.log"; fail "the screenshot"; }
+    sleep 0.5
+  done
+  cat "$work/check.log"
   xdotool type "q"
   wait_until 10 "lavalamp to end" test -s "$work/status"
   [ "$(cat "$work/status")" = 0 ] || fail "exit status $(cat "$work/status")"

@@ -5,7 +5,9 @@
 // terminal used if there is one); unset, a window is used when there is a graphical display
 // (DISPLAY or WAYLAND_DISPLAY) and SDL's video starts on it, else the terminal.
 // LAVALAMP_BORDER=overscan shows the VGA's border around the picture in the window (host/border.h).
-// A value neither variable takes is refused in one line, status 1, before anything is shown.
+// LAVALAMP_TERMINAL_GRAPHICS=cells, palette or sixel draws the terminal's picture that way instead
+// of the way the terminal's answers choose (host/terminal/terminal_graphics.h).
+// A value none of these variables takes is refused in one line, status 1, before anything is shown.
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include "host/border.h"
 #include "host/run.h"
 #include "host/terminal/terminal_front_end.h"
+#include "host/terminal/terminal_graphics.h"
 #include "pc/machine.h"
 #ifdef LAVALAMP_HAVE_WINDOW
 #include "host/window/window_front_end.h"
@@ -69,6 +72,15 @@ bool parse_border(host::Border& border) {
   return true;
 }
 
+bool terminal_graphics_known() {
+  if (host::terminal_graphics_from_environment().known) return true;
+  std::fprintf(stderr,
+               "lavalamp: LAVALAMP_TERMINAL_GRAPHICS=%s is not a way lavalamp draws in a terminal "
+               "(%s)\n",
+               std::getenv("LAVALAMP_TERMINAL_GRAPHICS"), host::terminal_graphics_values);
+  return false;
+}
+
 // The window when it is wanted and opens; the terminal otherwise.
 std::unique_ptr<host::FrontEnd> open_front_end(Choice choice, host::Border border,
                                                std::string& why) {
@@ -92,7 +104,7 @@ std::unique_ptr<host::FrontEnd> open_front_end(Choice choice, host::Border borde
 int main() {
   Choice choice;
   host::Border border;
-  if (!parse_choice(choice) || !parse_border(border)) return 1;
+  if (!parse_choice(choice) || !parse_border(border) || !terminal_graphics_known()) return 1;
   pc::Machine machine;
   return host::run(
       machine, [choice, border](std::string& why) { return open_front_end(choice, border, why); });

@@ -61,8 +61,8 @@ std::vector<std::string> terminal_environment() {
     const std::string_view entry(*e);
     const std::string_view name = entry.substr(0, entry.find('='));
     if (name == "LAVALAMP_DISPLAY" || name == "LAVALAMP_FIELD" || name == "DISPLAY" ||
-        name == "WAYLAND_DISPLAY" || name == "COLORTERM" || name == "TERM" || name == "LANG" ||
-        name.starts_with("LC_"))
+        name == "WAYLAND_DISPLAY" || name == "COLORTERM" || name == "TERM" || name == "TMUX" ||
+        name == "STY" || name == "LANG" || name.starts_with("LC_"))
       continue;
     env.emplace_back(entry);
   }
@@ -238,10 +238,32 @@ void TerminalChild::read_available(int timeout_ms) {
   if (fds[0].revents & POLLIN) {
     const ssize_t n = ::read(master_, buffer, sizeof buffer);
     if (n > 0) screen_.append(buffer, static_cast<std::size_t>(n));
+    answer_questions();
   }
   if (fds[1].revents & (POLLIN | POLLHUP)) {
     const ssize_t n = ::read(errors_fd_, buffer, sizeof buffer);
     if (n > 0) errors_.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+void TerminalChild::answer(std::string question, std::string answer) {
+  answers_.emplace_back(std::move(question), std::move(answer));
+}
+
+void TerminalChild::answer_questions() {
+  for (;;) {
+    std::size_t first = std::string::npos;
+    const std::pair<std::string, std::string>* asked = nullptr;
+    for (const auto& qa : answers_) {
+      const std::size_t at = screen_.find(qa.first, asked_up_to_);
+      if (at < first) {
+        first = at;
+        asked = &qa;
+      }
+    }
+    if (!asked) return;
+    type(asked->second);
+    asked_up_to_ = first + asked->first.size();
   }
 }
 

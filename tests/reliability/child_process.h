@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace reliability {
@@ -66,6 +67,11 @@ class TerminalChild {
   TerminalChild(const TerminalChild&) = delete;
   TerminalChild& operator=(const TerminalChild&) = delete;
 
+  // Answers `question` with `answer` whenever the child asks it, as a terminal answers its
+  // reports; in the order asked. A terminal answers DA1 ("ESC [ c") from the start, as every
+  // terminal does: as a terminal without sixel or other graphics.
+  void answer(std::string question, std::string answer);
+
   // Reads the terminal until `pattern` appears at or after byte `from`; false on the timeout.
   bool wait_for(std::string_view pattern, Millis timeout, std::size_t from = 0);
   // Reads the terminal for this long.
@@ -106,6 +112,7 @@ class TerminalChild {
   // Reads until the terminal holds nothing more, for a child that writes no more for now.
   void read_everything_written();
   void read_available(int timeout_ms);
+  void answer_questions();
   // The job shell's next report, read meanwhile from the terminal too; empty after the timeout.
   std::string next_report(Millis timeout);
 
@@ -119,6 +126,8 @@ class TerminalChild {
   int errors_fd_ = -1;
   termios modes_at_start_{};
   std::string screen_;
+  std::vector<std::pair<std::string, std::string>> answers_ = {{"\x1b[c", "\x1b[?62;22c"}};
+  std::size_t asked_up_to_ = 0;  // screen_ has been looked at for questions up to here
   std::string errors_;
   std::optional<Ending> ending_;
   bool stalled_ = false;  // the terminal is not read until the child has ended

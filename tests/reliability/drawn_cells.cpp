@@ -37,8 +37,10 @@ CellExtent drawn_cells(std::string_view out) {
                      : std::max(1, std::atoi(std::string(params.substr(semicolon + 1)).c_str()));
       }
       i = end + 1;
-    } else if (c == 0x1b && i + 1 < out.size() && out[i + 1] == ']') {
-      // An operating system command (a title): up to BEL or ESC backslash, nothing drawn.
+    } else if (c == 0x1b && i + 1 < out.size() &&
+               (out[i + 1] == ']' || out[i + 1] == '_' || out[i + 1] == 'P')) {
+      // An operating system command (a title, a palette entry), an application program command
+      // or a device control string (a question, a picture): up to BEL or ESC backslash.
       std::size_t end = out.find_first_of("\a\x1b", i + 2);
       if (end == std::string_view::npos) break;
       i = end + (out[end] == '\a' ? 1 : 2);

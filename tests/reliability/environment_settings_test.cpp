@@ -50,6 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "LAVALAMP_BORDER=bogus is not a border lavalamp knows (black, overscan)"},
         SettingCase{"BorderInCapitals", "LAVALAMP_BORDER", "OVERSCAN",
                     "LAVALAMP_BORDER=OVERSCAN is not a border lavalamp knows (black, overscan)"},
+        SettingCase{"TerminalGraphics", "LAVALAMP_TERMINAL_GRAPHICS", "sixels",
+                    "LAVALAMP_TERMINAL_GRAPHICS=sixels is not a way lavalamp draws in a terminal "
+                    "(cells, palette"},
         SettingCase{"Display", "LAVALAMP_DISPLAY", "bogus",
                     // the window only in a build that has one
                     "LAVALAMP_DISPLAY=bogus is not a display this build has ("}),

@@ -23,6 +23,17 @@ void expect_terminal_given_back(const TerminalChild& child) {
   EXPECT_NE(after.find(reset_colours), std::string_view::npos) << "colours left set";
   EXPECT_NE(after.find(leave_alternate_screen), std::string_view::npos)
       << "alternate screen not left";
+  // A palette set (the query "ESC ] 4 ; 1 ; ?" sets nothing) is put back after its last change.
+  std::size_t last_set = std::string_view::npos;
+  for (std::size_t at = after.find(set_palette); at != std::string_view::npos;
+       at = after.find(set_palette, at + 1)) {
+    if (after.substr(at + set_palette.size(), 3) != "1;?") last_set = at;
+  }
+  if (last_set != std::string_view::npos) {
+    const std::size_t restored = after.rfind(restore_palette);
+    EXPECT_TRUE(restored != std::string_view::npos && restored > last_set)
+        << "the terminal's palette not put back";
+  }
   const std::size_t pushed = screen.rfind(push_title);
   const std::size_t popped = screen.rfind(pop_title);
   EXPECT_TRUE(pushed == std::string::npos || (popped != std::string::npos && popped > pushed &&

@@ -17,6 +17,8 @@ inline constexpr std::string_view clear_screen = "\x1b[2J";
 inline constexpr std::string_view push_title = "\x1b[22;0t";
 inline constexpr std::string_view pop_title = "\x1b[23;0t";
 inline constexpr std::string_view set_title = "\x1b]2;";
+inline constexpr std::string_view set_palette = "\x1b]4;";
+inline constexpr std::string_view restore_palette = "\x1b]104;0;1;2;";
 inline constexpr std::string_view upper_half_block = "\xe2\x96\x80";
 inline constexpr std::string_view farewell_start = "Lava lamp-ish attempt";
 
@@ -25,7 +27,8 @@ void start_picture(TerminalChild& child, const char* points, const char* bandwid
 
 // The terminal as a shell gets it back: its modes as at the start and, when the graphics screen
 // was entered, after the last entry the cursor shown, wrap on, colours reset, the normal screen
-// back and the window's title popped.
+// back, the window's title popped, and
+// a palette the picture set put back after its last change.
 void expect_terminal_given_back(const TerminalChild& child);
 
 // Whether the terminal's modes are those of a picture being shown: keys one at a time, unechoed.

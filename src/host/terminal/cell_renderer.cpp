@@ -117,10 +117,25 @@ void CellRenderer::resize(int terminal_columns, int terminal_rows, CellShape sha
   full_redraw_ = true;
 }
 
+void CellRenderer::set_depth(ColourDepth depth) {
+  if (depth == depth_) return;
+  depth_ = depth;
+  palette_encoded_ = false;
+  std::fill(drawn_.begin(), drawn_.end(), never_drawn);
+  pixels_generation_ = ~std::uint64_t{0};
+  full_redraw_ = true;
+}
+
+void CellRenderer::set_palette_entries(const std::array<std::uint8_t, 256>& entries) {
+  for (int i = 0; i < 256; ++i) entry_changed_[i] = entry_changed_[i] || entries[i] != entries_[i];
+  entries_ = entries;
+}
+
 void CellRenderer::encode_palette(const pc::Colours& palette) {
   changed_codes_ = {};
   for (int i = 0; i < 256; ++i) {
-    if (palette_encoded_ && palette[i] == encoded_palette_[i]) continue;
+    if (palette_encoded_ && palette[i] == encoded_palette_[i] && !entry_changed_[i]) continue;
+    entry_changed_[i] = false;
     encoded_palette_[i] = palette[i];
     const std::uint32_t rgb = rgb_of(palette[i]);
     const std::uint32_t old_code = codes_[i];
@@ -136,7 +151,8 @@ void CellRenderer::encode_palette(const pc::Colours& palette) {
       *p++ = ';';
       p = put_number(p, rgb & 0xFF);
     } else {
-      codes_[i] = static_cast<std::uint32_t>(nearest_256(rgb));
+      codes_[i] = depth_ == ColourDepth::indexed ? std::uint32_t{entries_[i]}
+                                                 : static_cast<std::uint32_t>(nearest_256(rgb));
       *p++ = '5';
       *p++ = ';';
       p = put_number(p, codes_[i]);

@@ -19,7 +19,10 @@
 
 namespace host {
 
-enum class ColourDepth { truecolor, cube256 };
+// 24-bit colours; the nearest of the 256-colour palette's cube and greys; or the terminal's
+// palette entry of the pixel's own value, whose colour is the terminal's business
+// (terminal_palette.h).
+enum class ColourDepth { truecolor, cube256, indexed };
 
 // What a cell may hold: the half blocks of Unicode, two pixels a cell; or only blanks coloured
 // by their background, one pixel a cell, which any 8-bit terminal shows.
@@ -67,6 +70,12 @@ class CellRenderer {
   // A new terminal size: the next frame is drawn whole, on a cleared screen.
   void resize(int terminal_columns, int terminal_rows, CellShape shape = {});
   const CellLayout& layout() const { return layout_; }
+  // Colours given another way from now on: the next frame is drawn whole.
+  void set_depth(ColourDepth depth);
+  // Indexed: the terminal's palette entry that shows each pixel value. Cells of values whose
+  // entry changed are drawn again.
+  void set_palette_entries(const std::array<std::uint8_t, 256>& entries);
+  ColourDepth depth() const { return depth_; }
 
   // Appends to `out` what brings the terminal from the last frame drawn to this one.
   void render(const pc::Frame& frame, std::string& out);
@@ -90,6 +99,8 @@ class CellRenderer {
   // of the 256-colour palette) and its SGR parameters. Recomputed only when the palette changes.
   pc::Colours encoded_palette_{};
   bool palette_encoded_ = false;
+  std::array<std::uint8_t, 256> entries_{};  // indexed: the terminal's entry of each value
+  std::array<bool, 256> entry_changed_{};
   std::uint32_t codes_[256] = {};
   ColourParameters parameters_[256] = {};
   std::vector<char> scratch_;  // room for the longest frame, reused

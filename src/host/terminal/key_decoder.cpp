@@ -34,7 +34,56 @@ bool is_sequence_final(char c) {
   return c >= '@' && c <= '~';
 }
 
+// Where a string sequence (OSC, APC or DCS: a terminal's answer) that begins at `i` ends, past
+// its ST or BEL; 0 when none begins there or it does not end within the chunk (then ESC is the
+// Esc key, and what follows Alt with a key).
+std::size_t string_end(const char* bytes, std::size_t size, std::size_t i) {
+  if (bytes[i] != 0x1B || i + 1 >= size) return 0;
+  if (bytes[i + 1] != ']' && bytes[i + 1] != '_' && bytes[i + 1] != 'P') return 0;
+  for (std::size_t end = i + 2; end < size; ++end) {
+    if (bytes[end] == '\a') return end + 1;
+    if (bytes[end] == 0x1B) return end + 1 < size && bytes[end + 1] == '\\' ? end + 2 : 0;
+  }
+  return 0;
+}
+
+// An answer longer than this is none: its bytes are keys.
+constexpr std::size_t longest_string = 1024;
+
 }  // namespace
+
+std::size_t unfinished_sequence_start(const char* bytes, std::size_t size) {
+  const std::size_t from = size > longest_string ? size - longest_string : 0;
+  // The string an ESC at `i` begins, unterminated up to `end`.
+  const auto open_string = [&](std::size_t i, std::size_t end) {
+    if (i + 1 >= end || (bytes[i + 1] != ']' && bytes[i + 1] != '_' && bytes[i + 1] != 'P'))
+      return false;
+    for (std::size_t k = i + 2; k < end; ++k)
+      if (bytes[k] == '\a') return false;
+    return true;
+  };
+  for (std::size_t i = size; i-- > from;) {
+    if (bytes[i] != 0x1B) continue;
+    // The last ESC: the sequence it begins is whole, or all that follows it is part of it.
+    if (i + 1 == size) {
+      // Perhaps the first half of a string's terminator.
+      for (std::size_t j = i; j-- > from;) {
+        if (bytes[j] != 0x1B) continue;
+        if (open_string(j, i)) return j;
+        break;
+      }
+      return i;
+    }
+    const char kind = bytes[i + 1];
+    if (kind == '[' || kind == 'O') {
+      for (std::size_t end = i + 2; end < size; ++end)
+        if (is_sequence_final(bytes[end])) return size;
+      return i;
+    }
+    return open_string(i, size) ? i : size;
+  }
+  return size;
+}
 
 std::vector<pc::Keystroke> decode_terminal_keys(const char* bytes, std::size_t size) {
   std::vector<pc::Keystroke> keys;
@@ -54,6 +103,8 @@ std::vector<pc::Keystroke> decode_terminal_keys(const char* bytes, std::size_t s
         }
       }
       i = last + 1;  // unknown sequences are dropped whole
+    } else if (const std::size_t end = string_end(bytes, size, i)) {
+      i = end;  // a terminal's answer as a string, late for its question: dropped whole
     } else if (c == 0x1B) {
       keys.push_back(fixed(pc::Key::escape));
       ++i;

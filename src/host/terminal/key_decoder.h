@@ -13,4 +13,9 @@ namespace host {
 // as a terminal sends it; an ESC at the end of a chunk is the Esc key itself.
 std::vector<pc::Keystroke> decode_terminal_keys(const char* bytes, std::size_t size);
 
+// Where an escape sequence that the bytes end in the middle of begins: a lone ESC, a control
+// sequence without its final byte, a string (OSC, APC, DCS) without its terminator. `size` when
+// they end with none.
+std::size_t unfinished_sequence_start(const char* bytes, std::size_t size);
+
 }  // namespace host

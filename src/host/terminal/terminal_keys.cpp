@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "host/end_of_run.h"
 #include "host/resource_unavailable.h"
@@ -80,22 +81,32 @@ void TerminalKeys::give_back() {
   saved_modes_.reset();
 }
 
+// A sequence cut at the end of what was read (a terminal's late answer, a key's sequence over a
+// slow link) waits for the rest until the next read; if nothing more came by then, it is decoded
+// as it stands (a lone ESC is the Esc key).
 void TerminalKeys::read(FrontEndEvents& events) {
   if (!taken() || hung_up_) return;
+  std::string bytes = std::exchange(typed_, {});
+  const std::size_t held = bytes.size();
   pollfd ready{fd_, POLLIN, 0};
-  if (poll(&ready, 1, 0) <= 0) return;
   // A terminal that went away polls as hung up, and readable for good, though it gives nothing.
-  bool gone = (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-  if (ready.revents & POLLIN) {
-    char bytes[256];
-    const ssize_t n = ::read(fd_, bytes, sizeof bytes);
-    if (n > 0) {
-      for (const pc::Keystroke key : decode_terminal_keys(bytes, static_cast<std::size_t>(n)))
-        events.key(key);
-    } else if (n < 0 && errno == EIO) {
-      gone = gone || pc::terminal_hung_up(fd_);
+  bool gone = false;
+  if (poll(&ready, 1, 0) > 0) {
+    gone = (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+    if (ready.revents & POLLIN) {
+      char chunk[256];
+      const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+      if (n > 0) {
+        bytes.append(chunk, static_cast<std::size_t>(n));
+      } else if (n < 0 && errno == EIO) {
+        gone = gone || pc::terminal_hung_up(fd_);
+      }
     }
   }
+  std::size_t whole = bytes.size();
+  if (bytes.size() > held) whole = unfinished_sequence_start(bytes.data(), bytes.size());
+  typed_ = bytes.substr(whole);
+  for (const pc::Keystroke key : decode_terminal_keys(bytes.data(), whole)) events.key(key);
   if (gone) hang_up();
 }
 

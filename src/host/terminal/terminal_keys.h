@@ -6,6 +6,7 @@
 #include <termios.h>
 
 #include <optional>
+#include <string>
 
 #include "host/front_end.h"
 
@@ -22,6 +23,8 @@ class TerminalKeys {
   TerminalKeys(const TerminalKeys&) = delete;
   TerminalKeys& operator=(const TerminalKeys&) = delete;
 
+  // Where keys are read, and the terminal's answers to questions asked of it; -1 for none.
+  int fd() const { return fd_; }
   bool taken() const { return saved_modes_.has_value(); }
 
   // Keys one at a time and unechoed from now on; `raw_output` also lets output through
@@ -34,6 +37,8 @@ class TerminalKeys {
   // Passes on every key that waits, without blocking. A terminal found gone is a hang-up
   // (pc/terminal_hangup.h).
   void read(FrontEndEvents& events);
+  // Bytes typed and already read (among a terminal's answers), passed on at the next read.
+  void put_back(std::string bytes) { typed_ += bytes; }
 
  private:
   // At every end of the process (host/end_of_run.h), for an end that reaches no object too: the
@@ -49,6 +54,7 @@ class TerminalKeys {
   bool controlling_ = false;  // the controlling terminal: job control and its signal keys apply
   bool hung_up_ = false;      // the terminal went away
   std::optional<termios> saved_modes_;
+  std::string typed_;
 };
 
 }  // namespace host

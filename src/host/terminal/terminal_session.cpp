@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "host/resource_unavailable.h"
+#include "host/terminal/terminal_palette.h"
 #include "pc/terminal_hangup.h"
 
 namespace host {
@@ -58,6 +59,9 @@ void TerminalSession::leave_graphics(bool clear_screen, bool at_once) {
   }
   std::string sequences;
   if (in_graphics_) {
+    if (images_drawn_) sequences.append("\x1b[2J");
+    if (palette_changed_) sequences.append(TerminalPalette::restore_sequence());
+    images_drawn_ = palette_changed_ = false;
     sequences.append(leave_sequence);
     in_graphics_ = false;
   }
@@ -88,6 +92,14 @@ void TerminalSession::write_title() {
   }
   sequence.push_back('\a');
   write(sequence);
+}
+
+void TerminalSession::window_pixels(int& width_px, int& height_px) const {
+  winsize ws{};
+  width_px = height_px = 0;
+  if (ioctl(output_fd_, TIOCGWINSZ, &ws) != 0) return;
+  width_px = ws.ws_xpixel;
+  height_px = ws.ws_ypixel;
 }
 
 bool TerminalSession::size(int& columns, int& rows, CellShape& shape) const {

@@ -25,10 +25,15 @@ class TerminalSession {
   TerminalSession& operator=(const TerminalSession&) = delete;
 
   void enter_graphics();
-  // Back to the shell's screen: colours, cursor, wrap, the normal screen, the title it had.
-  // `clear_screen` then clears it as a switch to text mode clears the PC's screen. `at_once`
-  // (a stop, an end) gives up the picture the terminal is behind with, so that the screen is
-  // given back even by a terminal that stopped reading; else all of it goes first.
+  // The picture set the terminal's palette (terminal_palette.h): leaving puts back its own.
+  void palette_changed() { palette_changed_ = true; }
+  // The picture drew images (sixel), which some terminals keep beyond a change of screen: leaving
+  // clears them first.
+  void images_drawn() { images_drawn_ = true; }
+  // Back to the shell's screen: colours, its palette, cursor, wrap, the normal screen, the title
+  // it had. `clear_screen` then clears it as a switch to text mode clears the PC's screen.
+  // `at_once` (a stop, an end) gives up the picture the terminal is behind with, so that the
+  // screen is given back even by a terminal that stopped reading; else all of it goes first.
   void leave_graphics(bool clear_screen, bool at_once);
 
   // The title of the terminal's window while the graphics screen is shown, and again whenever
@@ -38,6 +43,8 @@ class TerminalSession {
   // The terminal's size in cells, and the shape of a cell from the window's size in pixels when
   // the terminal reports it (1:2 when it does not).
   bool size(int& columns, int& rows, CellShape& shape) const;
+  // The window's size in pixels as the kernel has it from the terminal (0 x 0 when it has none).
+  void window_pixels(int& width_px, int& height_px) const;
   // Writes what the terminal takes at once, and keeps the rest for flush. False when the
   // terminal can no longer be written: it went away (a hang-up, pc/terminal_hangup.h), or failed.
   bool write(std::string_view bytes);
@@ -53,6 +60,8 @@ class TerminalSession {
   int output_fd_;
   bool owned_fd_ = false;  // opened here, without waiting on writes
   bool in_graphics_ = false;
+  bool palette_changed_ = false;
+  bool images_drawn_ = false;
   bool gone_ = false;  // the terminal cannot be written any more
   std::string title_;
   std::string waiting_;  // bytes from sent_ on wait for the terminal
