@@ -1,6 +1,6 @@
 // Nanoseconds per wave of the field's fast path with each kernel this processor runs, against the
-// faithful loop (FSQRT, FSIN, FCOS), on one core; and the share of pixels the fast path left to
-// the faithful loop. Prints one line per point count and path:
+// faithful loop (FSQRT, FSIN, FCOS), on one core and the best kernel on every core; and the share
+// of pixels the fast path left to the faithful loop. Prints one line per point count and path:
 //
 //   points path ns-per-wave speed-up fallbacks-of-63481
 //
@@ -70,12 +70,16 @@ int main(int argc, char** argv) {
     });
     std::printf("%d faithful %.3f 1.0 -\n", c, faithful);
     std::fflush(stdout);
-    for (int k = 0; k < kernel_count; ++k) {
+    for (int k = 0; k <= kernel_count; ++k) {
+      // Each kernel on one core, then the best one on every core.
+      const fastfield::Kernel& kernel = k < kernel_count ? *kernels[k] : *kernels[0];
+      const int threads = k < kernel_count ? 1 : fastfield::painting_threads();
       long fallbacks = 0;
       const double fast = median_ns_per_wave(count, min_seconds, [&] {
-        fallbacks = fastfield::paint_field_with(*kernels[k], blobs.data(), count, bandwidth);
+        fallbacks = fastfield::paint_field_with(kernel, blobs.data(), count, bandwidth, threads);
       });
-      std::printf("%d %s %.3f %.1f %ld\n", c, kernels[k]->name, fast, faithful / fast, fallbacks);
+      std::printf("%d %s%s %.3f %.1f %ld\n", c, kernel.name, threads > 1 ? "-all-cores" : "", fast,
+                  faithful / fast, fallbacks);
       std::fflush(stdout);
     }
   }

@@ -1,12 +1,17 @@
 #include "fastfield/fast_field.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "fastfield/painting.h"
+#include "runtime/math.h"
 #include "sim/blob_field.h"
 #include "vga/vga.h"
 
@@ -74,6 +79,18 @@ void convert_points(const sim::Blob* blobs, std::int16_t count, std::int16_t ban
                             std::fabs(static_cast<double>(bandwidth))};
 }
 
+struct RowMeans {
+  double means[row_width];
+  double bounds[row_width];
+};
+
+void row_squares(const FieldPoints& points, std::int32_t row, double* dy2) {
+  for (std::size_t i = 0; i < points.y.size(); ++i) {
+    const double dy = row - points.y[i];
+    dy2[i] = dy * dy;
+  }
+}
+
 }  // namespace
 
 int decided_index(double mean, double bound) {
@@ -89,21 +106,75 @@ int decided_index(double mean, double bound) {
   return above_start && below_end ? k : -1;
 }
 
+namespace {
+
+// The rows' means and bounds, computed ahead of the painting by other threads: each takes the
+// next row not yet taken. The painting thread waits for each row in turn and puts its pixels, so
+// that the screen gets them in the order of the faithful loop.
+class RowsAhead {
+ public:
+  RowsAhead(const Kernel& kernel, const FieldPoints& points, int threads)
+      : kernel_(kernel), points_(points) {
+    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { compute_rows(); });
+  }
+  RowsAhead(const RowsAhead&) = delete;
+  RowsAhead& operator=(const RowsAhead&) = delete;
+
+  ~RowsAhead() {
+    stop_.store(true);
+    for (std::thread& t : threads_) t.join();
+  }
+
+  const RowMeans& row(std::int32_t r) {
+    ready_[r].wait(false, std::memory_order_acquire);
+    return rows_[r];
+  }
+
+ private:
+  void compute_rows() {
+    // The kernels' roundings need the SSE unit's own state: to nearest, no flush to zero.
+    runtime::reset_floating_point();
+    std::vector<double> dy2(points_.y.size());
+    PointLanes lanes = points_.lanes;
+    lanes.dy2 = dy2.data();
+    for (std::int32_t r = next_.fetch_add(1); r < sim::field_rows && !stop_.load();
+         r = next_.fetch_add(1)) {
+      row_squares(points_, r, dy2.data());
+      kernel_.row_means(lanes, rows_[r].means, rows_[r].bounds);
+      ready_[r].store(true, std::memory_order_release);
+      ready_[r].notify_all();
+    }
+  }
+
+  const Kernel& kernel_;
+  const FieldPoints& points_;
+  std::vector<RowMeans> rows_ = std::vector<RowMeans>(sim::field_rows);
+  std::atomic<bool> ready_[sim::field_rows] = {};
+  std::atomic<std::int32_t> next_{0};
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace
+
 long paint_field_with(const Kernel& kernel, const sim::Blob* blobs, std::int16_t blob_count,
-                      std::int16_t bandwidth) {
+                      std::int16_t bandwidth, int threads) {
   FieldPoints points;
   convert_points(blobs, blob_count, bandwidth, points);
-  double means[row_width];
-  double bounds[row_width];
+  std::optional<RowsAhead> ahead;
+  if (threads > 1) ahead.emplace(kernel, points, threads);
+  RowMeans own;
   long fallbacks = 0;
   for (std::int32_t row = 0; row < sim::field_rows; ++row) {
-    for (std::size_t i = 0; i < points.y.size(); ++i) {
-      const double dy = row - points.y[i];
-      points.dy2[i] = dy * dy;
+    const RowMeans* means = &own;
+    if (ahead) {
+      means = &ahead->row(row);
+    } else {
+      row_squares(points, row, points.dy2.data());
+      kernel.row_means(points.lanes, own.means, own.bounds);
     }
-    kernel.row_means(points.lanes, means, bounds);
     for (std::int32_t column = 0; column < sim::field_columns; ++column) {
-      int index = decided_index(means[column], bounds[column]);
+      int index = decided_index(means->means[column], means->bounds[column]);
       if (index < 0) {
         index = sim::pixel_colour(blobs, blob_count, bandwidth, column, row);
         ++fallbacks;
@@ -113,6 +184,11 @@ long paint_field_with(const Kernel& kernel, const sim::Blob* blobs, std::int16_t
     }
   }
   return fallbacks;
+}
+
+int painting_threads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores > 1 ? static_cast<int>(std::min(cores, 64u)) : 1;
 }
 
 int available_kernels(const Kernel* out[3]) {
@@ -136,7 +212,10 @@ const Kernel& best_kernel() {
 bool paint_field(runtime::FarTable<const sim::Blob> blobs, std::int16_t blob_count,
                  std::int16_t bandwidth) {
   if (blob_count < 1 || bandwidth == 0 || faithful_only()) return false;
-  paint_field_with(best_kernel(), blobs, blob_count, bandwidth);
+  // Below some fifty points a field takes a few milliseconds, not much more than starting the
+  // threads.
+  const int threads = blob_count >= 50 ? painting_threads() : 1;
+  paint_field_with(best_kernel(), blobs, blob_count, bandwidth, threads);
   return true;
 }
 

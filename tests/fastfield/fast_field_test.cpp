@@ -123,18 +123,25 @@ TEST_P(FastField, PaintsThePicturesOfTheFaithfulLoop) {
   ASSERT_EQ(setenv("LAVALAMP_FIELD", "faithful", 1), 0);
   faithful_pc.on_bus([&] { sim::render_field(blobs.data(), c.points, c.bandwidth); });
   ASSERT_EQ(unsetenv("LAVALAMP_FIELD"), 0);
-  for (const fastfield::Kernel* kernel : kernels()) {
+  // Each kernel on the painting thread alone, and the best one with its rows computed ahead by
+  // four threads.
+  std::vector<std::pair<const fastfield::Kernel*, int>> ways;
+  for (const fastfield::Kernel* kernel : kernels()) ways.emplace_back(kernel, 1);
+  ways.emplace_back(&fastfield::best_kernel(), 4);
+  for (const auto& [kernel, threads] : ways) {
     testing_pc::VirtualPc pc;
-    pc.on_bus([&] { fastfield::paint_field_with(*kernel, blobs.data(), c.points, c.bandwidth); });
+    pc.on_bus([&] {
+      fastfield::paint_field_with(*kernel, blobs.data(), c.points, c.bandwidth, threads);
+    });
     int differing = 0;
     for (std::uint16_t i = 0; i < 320 * 200; ++i) {
       const int fast = pc.machine().video_memory().load(i);
       const int expected = faithful_pc.machine().video_memory().load(i);
       if (fast != expected && differing++ < 5)
-        ADD_FAILURE() << kernel->name << " pixel (" << i % 320 << ", " << i / 320 << "): " << fast
-                      << ", faithfully " << expected;
+        ADD_FAILURE() << kernel->name << " on " << threads << " threads, pixel (" << i % 320 << ", "
+                      << i / 320 << "): " << fast << ", faithfully " << expected;
     }
-    EXPECT_EQ(differing, 0) << kernel->name;
+    EXPECT_EQ(differing, 0) << kernel->name << " on " << threads << " threads";
   }
 }
 

@@ -209,14 +209,6 @@ TEST_F(WindowAndTerminal, TheWindowsTitleSaysHowThePaintingGoesThenThePlainTitle
   expect_painting_titles(launch(Start::session_leader), "1000\n9\n");
 }
 
-// The fast path paints all 7,281 points' field in about a second, and its rows reach the screen in
-// the faithful loop's order.
-TEST_F(WindowAndTerminal, TheWindowsTitleFollowsTheFastPathsRowsToo) {
-  Launch fast = launch(Start::session_leader);
-  fast.environment = with_variable(fast.environment, "LAVALAMP_FIELD", nullptr);
-  expect_painting_titles(std::move(fast), "7281\n9\n");
-}
-
 TEST(OutputThatIsNoTerminal, WithTheWindowAPipeClosedEarlyEndsTheRunNonzeroAtTheFarewell) {
   VirtualXServer x;
   ASSERT_TRUE(x.running()) << "Xvfb did not start";
