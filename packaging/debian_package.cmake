@@ -12,6 +12,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # Dependencies worked out from the binaries by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# lavalamp-saver is a hack for xscreensaver, which the rest of the package does without.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS xscreensaver)
 # Debian ships stripped binaries; directories 0755 whatever the builder's umask.
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -27,5 +29,6 @@ like a lava lamp until a key is pressed.
 
 The program runs on a small emulated PC (VGA DAC, video memory, CRT timing,
 video BIOS, keyboard, DOS console) and is shown in an SDL2 window or in the
-terminal. lavalamp-capture makes PNG and GIF pictures of it without a display.")
+terminal. lavalamp-capture makes PNG and GIF pictures of it without a display,
+and lavalamp-saver shows it as a screen saver hack for xscreensaver.")
 include(CPack)

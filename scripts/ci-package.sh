@@ -6,10 +6,12 @@
 # - its files are the README's list of what is installed where;
 # - unpacked (dpkg-deb -x) into a temporary folder: the unpacked lavalamp-capture makes the
 #   README's picture byte for byte as the build tree's does and as docs/ holds it; the unpacked
-#   lavalamp has the window; both manual pages render with `MANWIDTH=80 man --warnings -l` without
-#   a warning, and the options of the capture tool's page are those of its --help; the desktop
-#   entry validates, and its command and icon are in the package;
-# - as root: installed with apt-get, run in a terminal, and removed again, leaving no file and no
+#   lavalamp has the window; the manual pages render with `MANWIDTH=80 man --warnings -l` without
+#   a warning, and the options of the capture tool's and the saver's pages are those of their
+#   --help; the saver's settings file is valid and agrees with the hack, and the package suggests
+#   xscreensaver; the desktop entry validates, and its command and icon are in the package;
+# - as root: installed with apt-get, run in a terminal, xscreensaver-settings shown the hack (it
+#   crashes on a settings file it cannot read), and removed again, leaving no file and no
 #   package behind. Skipped when lavalamp is installed already (it is not this script's to remove).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -106,10 +108,18 @@ displays=$(LAVALAMP_DISPLAY=none "$root/usr/games/lavalamp" </dev/null 2>&1 || t
 
 echo "== manual pages"
 packaging/tests/manual_pages_render.sh "$root"/usr/share/man/man6/lavalamp.6.gz \
-  "$root"/usr/share/man/man1/lavalamp-capture.1.gz
+  "$root"/usr/share/man/man1/lavalamp-capture.1.gz "$root"/usr/share/man/man6/lavalamp-saver.6.gz
 zcat "$root"/usr/share/man/man1/lavalamp-capture.1.gz >"$work/lavalamp-capture.1"
 /usr/bin/python3 packaging/tests/manual_options.py "$root/usr/bin/lavalamp-capture" \
   "$work/lavalamp-capture.1"
+zcat "$root"/usr/share/man/man6/lavalamp-saver.6.gz >"$work/lavalamp-saver.6"
+/usr/bin/python3 packaging/tests/manual_options.py "$root/usr/libexec/xscreensaver/lavalamp-saver" \
+  "$work/lavalamp-saver.6"
+
+echo "== the screen saver's settings file"
+/usr/bin/python3 packaging/tests/saver_settings.py "$root/usr/libexec/xscreensaver/lavalamp-saver" \
+  "$root/usr/share/xscreensaver/config/lavalamp-saver.xml" packaging/xscreensaver/screensaver.dtd
+[ "$(dpkg-deb -f "$deb" Suggests)" = xscreensaver ] || fail "the package does not suggest xscreensaver"
 
 echo "== desktop entry and icons"
 entry=$root/usr/share/applications/lavalamp.desktop
@@ -154,7 +164,15 @@ else
   man -w lavalamp | grep -qx /usr/share/man/man6/lavalamp.6.gz || fail "man does not find lavalamp(6)"
   man -w lavalamp-capture | grep -qx /usr/share/man/man1/lavalamp-capture.1.gz ||
     fail "man does not find lavalamp-capture(1)"
+  man -w lavalamp-saver | grep -qx /usr/share/man/man6/lavalamp-saver.6.gz ||
+    fail "man does not find lavalamp-saver(6)"
 fi
+# The settings app reads the installed settings file when the hack is selected: a file it cannot
+# read crashes it.
+settings_status=0
+packaging/tests/saver_settings_app.sh /usr/libexec/xscreensaver || settings_status=$?
+[ "$settings_status" -eq 0 ] || [ "$settings_status" -eq 77 ] ||
+  fail "xscreensaver-settings does not take the installed settings file"
 made /usr/bin/lavalamp-capture "$work/installed.${picture##*.}"
 cmp "$work/installed.${picture##*.}" "$picture" || fail "the installed tool's picture is not $picture"
 tests/terminal_e2e.sh "LAVALAMP_DISPLAY=terminal /usr/games/lavalamp"

@@ -137,12 +137,18 @@ run_case() {
   wait_title "^$plain\$" # painted: the palette turns
   sleep 0.5
   import -window "$window" -depth 8 "ppm:$work/first.ppm"
-  sleep 0.3
-  import -window "$window" -depth 8 "ppm:$work/second.ppm"
   local columns rows xpixel ypixel
   read -r columns rows xpixel ypixel <"$work/size"
-  /usr/bin/python3 "$work/check.py" picture "$work/first.ppm" "$work/second.ppm" \
-    "$columns" "$rows" "$xpixel" "$ypixel" "$limit" || fail "the picture"
+  # A terminal starved by a busy machine may not have drawn the next frame yet: the second shot
+  # is taken again until the picture has moved, for at most about 6 s.
+  local tries=20
+  until sleep 0.3 && import -window "$window" -depth 8 "ppm:$work/second.ppm" &&
+      /usr/bin/python3 "$work/check.py" picture "$work/first.ppm" "$work/second.ppm" \
+        "$columns" "$rows" "$xpixel" "$ypixel" "$limit" >"$work/picture.txt" 2>&1; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || { cat "$work/picture.txt"; fail "the picture"; }
+  done
+  cat "$work/picture.txt"
   xdotool windowfocus --sync "$window"
   xdotool key q
   for _ in $(seq 200); do

@@ -135,7 +135,10 @@ std::int32_t rule_seconds(const Rule& rule, int year) {
 }  // namespace
 
 std::int32_t local_time_to_utc(const LocalTime& local, const char* tz) {
-  const std::int32_t year_start = days_to_year(local.year) * day_seconds;
+  // From 2038 on the seconds pass what 32 bits hold: they wrap, as a 32-bit time_t does, which
+  // keeps their low bits (all the program takes of the clock) those of the true count.
+  const std::uint32_t year_start =
+      static_cast<std::uint32_t>(days_to_year(local.year)) * std::uint32_t{day_seconds};
   const std::int32_t in_year = day_of_year(local.year, local.month, local.day) * day_seconds +
                                local.hour * 3600 + local.minute * 60 + local.second;
   Zone zone;
@@ -154,7 +157,8 @@ std::int32_t local_time_to_utc(const LocalTime& local, const char* tz) {
                                          : as_standard >= start || as_daylight < end;
     if (in_daylight) west = zone.daylight_west;
   }
-  return year_start + in_year + west;
+  return static_cast<std::int32_t>(year_start + static_cast<std::uint32_t>(in_year) +
+                                   static_cast<std::uint32_t>(west));
 }
 
 }  // namespace dos

@@ -158,6 +158,9 @@ class Extended {
   friend constexpr Extended operator/(Extended a, Extended b) {
     const bool negative = a.negative_ != b.negative_;
     if (a.significand_ == 0) return from_parts(negative, 0, 0);
+    // By a power of two (a bandwidth of 8, say) the quotient is exact: only the exponent moves.
+    if (b.significand_ == std::uint64_t{1} << 63)
+      return from_parts(negative, a.exponent_ - b.exponent_, a.significand_);
     // The quotient of the significands is in (1/2, 2). From 1 up its leading bit is known and
     // the remaining 64 bits are those of (a - b) / b.
     std::uint64_t dividend = a.significand_;

@@ -190,32 +190,102 @@ Extended small_cosine(std::uint64_t significand, std::int32_t exponent) {
 // c = 1 - cos(t) and sin(t) = t (1 - w),
 //   sin(a + t) = sin(a) - sin(a) c + cos(a) t (1 - w)
 //   cos(a + t) = cos(a) - cos(a) c - sin(a) t (1 - w).
-Extended table_sine_or_cosine(uint128 u, bool cosine) {
+// The sum f has 128 bits after the point. TableStep holds what both ways of forming it share.
+struct TableStep {
+  int j;
+  bool add_qt;                // whether q t (1 - w) is added to p or taken from it
+  std::uint64_t t_magnitude;  // |t| * 2^65, at most 2^58
+  uint128 t_squared;          // t^2 * 2^130
+};
+
+TableStep table_step(uint128 u, bool cosine) {
   const auto j = static_cast<int>((u + (uint128{1} << 58)) >> 59);
   const auto t = static_cast<std::int64_t>(static_cast<int128>(u) - (static_cast<int128>(j) << 59));
-  const std::uint64_t t_magnitude = t < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(t)
-                                          : static_cast<std::uint64_t>(t);  // |t| * 2^65
-  const uint128 t_squared = wide_product(t_magnitude, t_magnitude);         // t^2 * 2^130
-  const SmallSeries series = small_series(static_cast<std::uint64_t>(t_squared >> 53));
-  const uint128 c = (t_squared >> 3) - (static_cast<uint128>(series.d_94) << 34);
+  const std::uint64_t t_magnitude =
+      t < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(t) : static_cast<std::uint64_t>(t);
+  return {j, cosine == (t < 0), t_magnitude, wide_product(t_magnitude, t_magnitude)};
+}
 
-  const uint128 p = cosine ? table[j].cosine : table[j].sine;
-  const uint128 q = cosine ? table[j].sine : table[j].cosine;
+// f in full: every product to within a few units of its last place.
+uint128 table_sum(const TableStep& s, bool cosine) {
+  const SmallSeries series = small_series(static_cast<std::uint64_t>(s.t_squared >> 53));
+  const uint128 c = (s.t_squared >> 3) - (static_cast<uint128>(series.d_94) << 34);
+
+  const uint128 p = cosine ? table[s.j].cosine : table[s.j].sine;
+  const uint128 q = cosine ? table[s.j].sine : table[s.j].cosine;
   const auto p_high = static_cast<std::uint64_t>(p >> 64), p_low = static_cast<std::uint64_t>(p);
   const auto c_high = static_cast<std::uint64_t>(c >> 64), c_low = static_cast<std::uint64_t>(c);
   const uint128 pc =
       wide_product(p_high, c_high) + high_product(p_high, c_low) + high_product(p_low, c_high);
   const auto q_high = static_cast<std::uint64_t>(q >> 64), q_low = static_cast<std::uint64_t>(q);
   const uint128 qt =
-      (wide_product(q_high, t_magnitude) >> 1) + (high_product(q_low, t_magnitude) >> 1);
+      (wide_product(q_high, s.t_magnitude) >> 1) + (high_product(q_low, s.t_magnitude) >> 1);
   const uint128 qtw =
       static_cast<uint128>(high_product(static_cast<std::uint64_t>(qt >> 57), series.w_79)) << 42;
-  const bool add_qt = cosine == (t < 0);
-  const uint128 f = add_qt ? p - pc + (qt - qtw) : p - pc - (qt - qtw);
-  return Extended::rounded(false, -1, f);
+  return s.add_qt ? p - pc + (qt - qtw) : p - pc - (qt - qtw);
 }
 
-Extended sine_or_cosine(double x, bool cosine) {
+// The largest difference between table_sum and quick_table_sum, in units of 2^-128.
+constexpr std::uint64_t quick_table_error = std::uint64_t{1} << 53;
+
+// f with half the wide products, within quick_table_error of table_sum's (units of 2^-128).
+// Against table_sum, whose terms it forms in the same order:
+//  - z is the same; the factor z/6 - ... of w takes its tail product in doubles (the tails here
+//    with products for quotients, which moves them by far less), z * tail * 2^66
+//    below 2^45 with a relative error under 2^-51: within 3 units of 2^-66, so w_79 is within 3;
+//  - d (below 2^-32.5) in doubles, within 2^-50.4 of itself: 2^12 units of 2^-94, so c is within
+//    2^46 units;
+//  - p c from p's high half and c's bits from 2^50 up: each omitted part below 2^50 units;
+//  - q t from q's high half and the next 6 bits of q (6 + 58 bits: one 64-bit product), the
+//    rest of q below 2^58 times t below 2^58 giving under 2^51 units;
+//  - q t w, formed the same way from the above, within 2^45 units.
+// In all under 2^52.1.
+uint128 quick_table_sum(const TableStep& s, bool cosine) {
+  const std::uint64_t z_77 = static_cast<std::uint64_t>(s.t_squared >> 53);
+  const double z = static_cast<double>(z_77) * 0x1p-77;
+  const double w_tail = 1.0 / 120 - z * (1.0 / 5040 - z * (1.0 / 362880));
+  const double d_tail = 1.0 / 720 - z * (1.0 / 40320);
+  const std::uint64_t w_factor_66 = sixth_66 - static_cast<std::uint64_t>(z * w_tail * 0x1p66);
+  const std::uint64_t w_79 = high_product(z_77, w_factor_66);
+  const auto d_94 = static_cast<std::uint64_t>(z * z * (1.0 / 24 - z * d_tail) * 0x1p94);
+  const uint128 c = (s.t_squared >> 3) - (static_cast<uint128>(d_94) << 34);
+
+  const uint128 p = cosine ? table[s.j].cosine : table[s.j].sine;
+  const uint128 q = cosine ? table[s.j].sine : table[s.j].cosine;
+  const auto p_high = static_cast<std::uint64_t>(p >> 64);
+  const uint128 pc = wide_product(p_high, static_cast<std::uint64_t>(c >> 50)) >> 14;
+  const auto q_high = static_cast<std::uint64_t>(q >> 64), q_low = static_cast<std::uint64_t>(q);
+  const uint128 qt =
+      (wide_product(q_high, s.t_magnitude) >> 1) + (((q_low >> 58) * s.t_magnitude) >> 7);
+  const uint128 qtw = static_cast<uint128>(high_product(static_cast<std::uint64_t>(qt >> 57), w_79))
+                      << 42;
+  return s.add_qt ? p - pc + (qt - qtw) : p - pc - (qt - qtw);
+}
+
+// Whether f, at least 2^-8, rounds the same to 64 bits wherever it lies within `error` units of
+// 2^-128: whether the bits below its 64-bit significand lie farther than that from half a unit.
+// (Near a power of two both neighbours round to it: the error is far below half a unit.)
+bool rounding_settled(uint128 f, std::uint64_t error) {
+  const auto high = static_cast<std::uint64_t>(f >> 64), low = static_cast<std::uint64_t>(f);
+  const int shift = std::countl_zero(high);  // at most 8
+  const std::uint64_t rest = low << shift;
+  const std::uint64_t margin = error << shift;
+  constexpr std::uint64_t half = std::uint64_t{1} << 63;
+  const std::uint64_t distance = rest >= half ? rest - half : half - rest;
+  return distance > margin;
+}
+
+// The quick sum where its rounding is settled, else the full one: the same result either way.
+Extended table_sine_or_cosine(uint128 u, bool cosine, bool quick_first) {
+  const TableStep step = table_step(u, cosine);
+  if (quick_first) {
+    const uint128 quick = quick_table_sum(step, cosine);
+    if (rounding_settled(quick, quick_table_error)) return Extended::rounded(false, -1, quick);
+  }
+  return Extended::rounded(false, -1, table_sum(step, cosine));
+}
+
+Extended sine_or_cosine(double x, bool cosine, bool quick_first) {
   const Extended a(x);
   if (a.is_zero()) return cosine ? Extended(1) : a;
   // sin is odd and cos even; from here on the argument is |x|.
@@ -277,7 +347,7 @@ Extended sine_or_cosine(double x, bool cosine) {
 
   Extended y;
   if (u >= uint128{1} << 58) {
-    y = table_sine_or_cosine(u, use_cosine);
+    y = table_sine_or_cosine(u, use_cosine, quick_first);
   } else {
     // Below 2^-7 (never 0: no multiple of the 66-bit pi/2 is a double).
     significand = static_cast<std::uint64_t>(u);
@@ -292,11 +362,19 @@ Extended sine_or_cosine(double x, bool cosine) {
 }  // namespace
 
 Extended extended_sin(double x) {
-  return sine_or_cosine(x, false);
+  return sine_or_cosine(x, false, true);
 }
 
 Extended extended_cos(double x) {
-  return sine_or_cosine(x, true);
+  return sine_or_cosine(x, true, true);
+}
+
+Extended extended_sin_in_full(double x) {
+  return sine_or_cosine(x, false, false);
+}
+
+Extended extended_cos_in_full(double x) {
+  return sine_or_cosine(x, true, false);
 }
 
 }  // namespace runtime

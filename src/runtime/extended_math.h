@@ -15,4 +15,9 @@ Extended extended_sqrt(double x);
 Extended extended_sin(double x);
 Extended extended_cos(double x);
 
+// The same without their quick first try (fewer wide products, kept only where its rounding is
+// certain): what extended_sin and extended_cos give for every argument, bit for bit.
+Extended extended_sin_in_full(double x);
+Extended extended_cos_in_full(double x);
+
 }  // namespace runtime

@@ -547,7 +547,9 @@ TEST(SignalIgnoredAtStart, StaysIgnored) {
   }
   ASSERT_TRUE(begun) << tool.err();
   tool.send_signal(SIGHUP);
-  EXPECT_EQ(tool.wait_exit(60), 0) << tool.err();
+  // The whole run, long enough that the signal comes in the middle of it: under the sanitizers
+  // on a busy machine that can take minutes. The wait ends with the tool.
+  EXPECT_EQ(tool.wait_exit(300), 0) << tool.err();
   EXPECT_TRUE(testing_capture::file_exists(path));
 }
 

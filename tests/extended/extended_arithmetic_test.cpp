@@ -192,6 +192,27 @@ INSTANTIATE_TEST_SUITE_P(Families, ExtendedOperations,
                            return info.param.name;
                          });
 
+TEST(ExtendedDivision, ByAPowerOfTwoIsTheX87s) {
+  // Such a divisor (a bandwidth of 8, say) only moves the exponent.
+  std::mt19937_64 random(31);
+  int failures = 0;
+  for (int i = 0; i < 100000; ++i) {
+    const Extended a = Extended::from_parts(
+        (random() & 1) != 0, static_cast<int>(random() % 41) - 20, random() | (1ull << 63));
+    const Extended b =
+        Extended::from_parts((random() & 1) != 0, static_cast<int>(random() % 41) - 20, 1ull << 63);
+    const long double x87 = to_x87(a) / to_x87(b);
+    if (!same_bits(x87, to_x87(a / b)) && failures++ < 10)
+      ADD_FAILURE() << show(to_x87(a)) << " / " << show(to_x87(b));
+  }
+  for (const int bandwidth : {1, -1, 2, 8, -8, 1024, 16384, -32768})
+    for (const double root : {0.0, -0.0, 1.0, 3.0, 375.60085197989446, 0x1p-30})
+      EXPECT_TRUE(same_bits(static_cast<long double>(root) / bandwidth,
+                            to_x87(Extended(root) / Extended(bandwidth))))
+          << root << " / " << bandwidth;
+  EXPECT_EQ(failures, 0);
+}
+
 TEST(ExtendedZeros, CarryTheirSignsAsTheX87) {
   const long double values[] = {0.0L, -0.0L, 1.0L, -1.0L, 5.0L, -5.0L};
   for (const long double x : values)
@@ -399,6 +420,41 @@ TEST(ExtendedSineCosine, NearMultiplesOfPiOverTwoFollowTheX87sReduction) {
     }
   }
   EXPECT_GE(alike, total * 98 / 100);
+}
+
+TEST(ExtendedSineCosine, AreTheFullSumsWhereverTheQuickOneIsTried) {
+  // Reduced arguments from 2^-7 up are first summed with fewer wide products and kept only where
+  // that sum's rounding cannot differ from the full one's. Arguments whose quick sum lies within
+  // 2^-77 of a rounding half-way point (found with a smaller margin than the one used), then a
+  // random sweep.
+  for (const double x :
+       {2.5235490880900255,   3.1786160922049764,   0.14702402047143248, 0.50808963687436659,
+        0.61777517555700578,  0.25741615797135864,  0.16386666615166376, 0.45926648559399219,
+        -231.92381206845278,  340.3863199859577,    -13.411275277585924, 2.5408655405201017,
+        374.72441841254295,   -0.61805527887666323, 237.52469948644062,  -126.78972221914167,
+        1.0170360745567368,   304.36939333227696,   -5.0321830998921264, 50.72508476492731,
+        -15814589.179731309,  -111917455.96894121,  -1.0628874450761014, 22.962802336911363,
+        -0.038431347943376895}) {
+    EXPECT_TRUE(
+        same_bits(to_x87(runtime::extended_sin(x)), to_x87(runtime::extended_sin_in_full(x))))
+        << "sin(" << x << ")";
+    EXPECT_TRUE(
+        same_bits(to_x87(runtime::extended_cos(x)), to_x87(runtime::extended_cos_in_full(x))))
+        << "cos(" << x << ")";
+  }
+  std::mt19937_64 random(78);
+  std::uniform_real_distribution<double> argument(0.0, 400.0);
+  int failures = 0;
+  for (int i = 0; i < 1000000; ++i) {
+    const double x = (i & 2) != 0 ? -argument(random) : argument(random);
+    const bool cosine = (i & 1) != 0;
+    const Extended quick = cosine ? runtime::extended_cos(x) : runtime::extended_sin(x);
+    const Extended full =
+        cosine ? runtime::extended_cos_in_full(x) : runtime::extended_sin_in_full(x);
+    if (!same_bits(to_x87(quick), to_x87(full)) && failures++ < 10)
+      ADD_FAILURE() << (cosine ? "cos(" : "sin(") << x << ")";
+  }
+  EXPECT_EQ(failures, 0);
 }
 
 // --- a whole field, step by step ---

@@ -62,7 +62,9 @@ TEST(PortableInt128, AgreesWithTheCompilersOwn) {
     ASSERT_EQ(sa < sb, ia < ib);
     ASSERT_EQ(sa > sb, ia > ib);
     ASSERT_EQ(native(sa >> n), static_cast<u128>(ia >> n));
-    ASSERT_EQ(native(sa * sb), static_cast<u128>(ia * ib));
+    // The product wraps, as the portable type's does: in unsigned arithmetic, where wrapping is
+    // defined, the low 128 bits of a signed product are the same.
+    ASSERT_EQ(native(sa * sb), static_cast<u128>(ia) * static_cast<u128>(ib));
     ASSERT_EQ(static_cast<std::int64_t>(sa), static_cast<std::int64_t>(ia));
     const auto small = static_cast<std::int64_t>(random());
     ASSERT_EQ(native(PortableInt128(small)), static_cast<u128>(static_cast<i128>(small)));

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "host/dialogue_answer.h"
 #include "image/picture_scaling.h"
-#include "runtime/number_notation.h"
 #include "sim/blob_field.h"
 #include "sim/run_parameters.h"
 
@@ -18,43 +18,6 @@ std::string refusal(std::string_view text) {
   std::string line = std::string(tool) + ": ";
   for (const char c : text) line.push_back(static_cast<unsigned char>(c) < 0x20 ? '?' : c);
   return line;
-}
-
-// An argument's characters, for the dialogue's number reader.
-struct ArgumentCharacters {
-  std::string_view text;
-  std::size_t at = 0;
-  int next() {
-    return at < text.size() ? static_cast<unsigned char>(text[at++]) : runtime::end_of_text;
-  }
-  void unread(int c) {
-    if (c != runtime::end_of_text) --at;
-  }
-};
-
-// A number as the program's dialogue reads it, so that an answer given here means what it means
-// typed at the prompt. Here the whole argument must be that one number: with anything after it
-// the argument is no number, and quoted whole.
-sim::Answer dialogue_number(std::string_view text) {
-  ArgumentCharacters characters{text};
-  sim::Answer answer = {};
-  runtime::TypedNumber typed;
-  answer.read = runtime::read_number(characters, &answer.value, &typed);
-  answer.fits = typed.fits;
-  int after = characters.next();
-  while (runtime::is_number_blank(after)) after = characters.next();
-  if (answer.read && after == runtime::end_of_text) {
-    sim::set_typed(&answer, typed.text);
-  } else {
-    answer.read = false;
-    std::size_t begin = 0, end = text.size();
-    while (begin < end && runtime::is_number_blank(static_cast<unsigned char>(text[begin])))
-      ++begin;
-    while (end > begin && runtime::is_number_blank(static_cast<unsigned char>(text[end - 1])))
-      --end;
-    sim::set_typed(&answer, std::string(text.substr(begin, end - begin)).c_str());
-  }
-  return answer;
 }
 
 // A plain decimal number within [low, high], the whole argument.
