@@ -1,12 +1,13 @@
 // One wave of the field, three ways, side by side: the program's render_field on the emulated
-// PC; a floor loop of nothing but the x87 instructions each wave needs; and the same field
-// through the C library's sqrtl, sinl and cosl. Ends with a table of nanoseconds per wave and
-// the ratios between them.
+// PC, its own loop (the fast path left out); a floor loop of nothing but the x87 instructions each
+// wave needs; and the same field through the C library's sqrtl, sinl and cosl. Ends with a table of
+// nanoseconds per wave and the ratios between them.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -211,6 +212,9 @@ class WaveTable : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // render_field's own loop, against the floor of its x87 work: not the fast path
+  // (bench/fast_field_time.cpp measures that).
+  setenv("LAVALAMP_FIELD", "faithful", 1);
   benchmark::Initialize(&argc, argv);
   register_all();
   WaveTable table;

@@ -52,6 +52,8 @@ double median_ns_per_wave(std::int16_t count, double min_seconds) {
 
 // Arguments: the point counts (default 1 10 100); LAVALAMP_BENCH_SECONDS per count (default 2).
 int main(int argc, char** argv) {
+  // The faithful loop's arithmetic, not the x87 build's fast path (bench/fast_field_time.cpp).
+  setenv("LAVALAMP_FIELD", "faithful", 1);
   std::vector<int> counts;
   for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
   if (counts.empty()) counts = {1, 10, 100};

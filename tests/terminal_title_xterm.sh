@@ -39,13 +39,14 @@ wait_title() {
 run_case() {
   case_name=$1
   local ending=$2
-  # The answers from a file; the keys from the xterm, the controlling terminal. The xterm stays
-  # open afterwards, for its title to be seen. Xvfb refuses a connection now and then when many
+  # The answers from a file; the keys from the xterm, the controlling terminal. The faithful loop
+  # paints, for seconds of progress titles. The xterm stays open afterwards, for its title to be
+  # seen. Xvfb refuses a connection now and then when many
   # come and go at once (the rest of the suite): an xterm that could not connect is started again.
   window=""
   for _attempt in 1 2 3; do
     xterm -T "$own_title" -geometry 100x40 -e sh -c \
-      "LAVALAMP_DISPLAY=terminal '$lavalamp' <'$work/answers' & echo \$! >'$work/pid'; wait; sleep 60" \
+      "LAVALAMP_DISPLAY=terminal LAVALAMP_FIELD=faithful '$lavalamp' <'$work/answers' & echo \$! >'$work/pid'; wait; sleep 60" \
       2>/dev/null &
     term_pid=$!
     for _ in $(seq 300); do

@@ -9,6 +9,8 @@
 // LAVALAMP_BORDER=overscan shows the VGA's border around the picture in the window (host/border.h).
 // LAVALAMP_TERMINAL_GRAPHICS=cells, palette or sixel draws the terminal's picture that way instead
 // of the way the terminal's answers choose (host/terminal/terminal_graphics.h).
+// LAVALAMP_FIELD=faithful paints the field with the program's own loop alone; fast (or unset) with
+// its fast path where the build has one (fastfield/fast_field.h).
 // A value none of these variables takes is refused in one line, status 1, before anything is shown.
 #include <unistd.h>
 
@@ -123,6 +125,17 @@ bool terminal_graphics_known() {
   return false;
 }
 
+bool field_setting_known() {
+  const char* value = std::getenv("LAVALAMP_FIELD");
+  if (!value || !*value || std::strcmp(value, "fast") == 0 || std::strcmp(value, "faithful") == 0)
+    return true;
+  std::fprintf(stderr,
+               "lavalamp: LAVALAMP_FIELD=%s is not a way lavalamp paints the field (fast, "
+               "faithful)\n",
+               value);
+  return false;
+}
+
 // The window when it is wanted and opens; the terminal otherwise.
 std::unique_ptr<host::FrontEnd> open_front_end(Choice choice, host::Border border,
                                                std::string& why) {
@@ -146,7 +159,9 @@ std::unique_ptr<host::FrontEnd> open_front_end(Choice choice, host::Border borde
 int main() {
   Choice choice;
   host::Border border;
-  if (!parse_choice(choice) || !parse_border(border) || !terminal_graphics_known()) return 1;
+  if (!parse_choice(choice) || !parse_border(border) || !terminal_graphics_known() ||
+      !field_setting_known())
+    return 1;
   pc::Machine machine;
   return host::run(
       machine, [choice, border](std::string& why) { return open_front_end(choice, border, why); });

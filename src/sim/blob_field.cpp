@@ -1,5 +1,6 @@
 #include "sim/blob_field.h"
 
+#include "fastfield/fast_field.h"
 #include "runtime/random.h"
 #include "vga/vga.h"
 
@@ -20,28 +21,33 @@ void scatter_blobs(runtime::FarTable<Blob> blobs, std::int16_t blob_count) {
 }
 
 // Every point is visited afresh for every pixel: the painting takes time in proportion to the
-// number of points, and the picture grows row by row on the screen.
+// number of points, and the picture grows row by row on the screen. The fast path paints the same
+// pixels sooner where the processor has it.
 void render_field(runtime::FarTable<const Blob> blobs, std::int16_t blob_count,
                   std::int16_t bandwidth) {
+  if (fastfield::paint_field(blobs, blob_count, bandwidth)) return;
   for (std::int32_t row = 0; row < field_rows; ++row) {
     for (std::int32_t column = 0; column < field_columns; ++column) {
-      double sum = +0.0;
-      for (std::int32_t i = 0; i < blob_count; ++i) {
-        const Blob blob = blobs[i];
-        const std::int32_t dx = column - blob.x;
-        const std::int32_t dy = row - blob.y;
-        const std::int32_t d2 = dx * dx + dy * dy;
-        const runtime::extended root = runtime::sqrt(static_cast<double>(d2));
-        const double argument = wave_argument(root, bandwidth);
-        const runtime::extended wave =
-            blob.is_sine ? runtime::sin(argument) : runtime::cos(argument);
-        sum = add_wave(sum, wave);
-      }
-      const double mean = mean_wave(sum, blob_count);
       vga::put_pixel(static_cast<std::int16_t>(column), static_cast<std::int16_t>(row),
-                     colour_index(mean));
+                     pixel_colour(blobs, blob_count, bandwidth, column, row));
     }
   }
+}
+
+std::int16_t pixel_colour(runtime::FarTable<const Blob> blobs, std::int16_t blob_count,
+                          std::int16_t bandwidth, std::int32_t column, std::int32_t row) {
+  double sum = +0.0;
+  for (std::int32_t i = 0; i < blob_count; ++i) {
+    const Blob blob = blobs[i];
+    const std::int32_t dx = column - blob.x;
+    const std::int32_t dy = row - blob.y;
+    const std::int32_t d2 = dx * dx + dy * dy;
+    const runtime::extended root = runtime::sqrt(static_cast<double>(d2));
+    const double argument = wave_argument(root, bandwidth);
+    const runtime::extended wave = blob.is_sine ? runtime::sin(argument) : runtime::cos(argument);
+    sum = add_wave(sum, wave);
+  }
+  return colour_index(mean_wave(sum, blob_count));
 }
 
 }  // namespace sim

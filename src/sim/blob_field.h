@@ -34,6 +34,10 @@ void scatter_blobs(runtime::FarTable<Blob> blobs, std::int16_t blob_count);
 void render_field(runtime::FarTable<const Blob> blobs, std::int16_t blob_count,
                   std::int16_t bandwidth);
 
+// The colour index of one pixel, every wave added in table order.
+std::int16_t pixel_colour(runtime::FarTable<const Blob> blobs, std::int16_t blob_count,
+                          std::int16_t bandwidth, std::int32_t column, std::int32_t row);
+
 // The rounding points of one pixel, where the 80-bit arithmetic meets a 64-bit double.
 
 // The wave's argument: the root divided by the bandwidth in extended precision, then rounded.

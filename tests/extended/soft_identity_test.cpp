@@ -6,6 +6,9 @@
 // The default table is a representative few; LAVALAMP_IDENTITY_SWEEP=1 in the environment gives
 // the wide table of scripts/extended-identity.sh, which also runs it against the WebAssembly
 // build.
+//
+// The x87 build paints each field twice: with its fast path and with its faithful loop alone
+// (LAVALAMP_FIELD=faithful).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -63,22 +66,27 @@ TEST_P(SoftExtendedField, PaintsEveryPixelAsTheX87Does) {
                     std::to_string(c.bandwidth));
   ASSERT_EQ(soft.size(), 320u * 200u) << "the software build's field";
 
-  testing_pc::VirtualPc pc;
-  std::vector<sim::Blob> blobs(c.points);
-  pc.on_bus([&] {
-    runtime::srand(c.seed);
-    sim::scatter_blobs(blobs.data(), c.points);
-    sim::render_field(blobs.data(), c.points, c.bandwidth);
-  });
-  int differing = 0;
-  for (std::uint16_t i = 0; i < 320 * 200; ++i) {
-    const int x87 = pc.machine().video_memory().load(i);
-    const int software = static_cast<unsigned char>(soft[i]);
-    if (x87 != software && differing++ < 5)
-      ADD_FAILURE() << "pixel (" << i % 320 << ", " << i / 320 << "): software " << software
-                    << ", x87 " << x87;
+  // The x87 build paints with its fast path, and with its faithful loop alone.
+  for (const char* path : {"fast", "faithful"}) {
+    ASSERT_EQ(setenv("LAVALAMP_FIELD", path, 1), 0);
+    testing_pc::VirtualPc pc;
+    std::vector<sim::Blob> blobs(c.points);
+    pc.on_bus([&] {
+      runtime::srand(c.seed);
+      sim::scatter_blobs(blobs.data(), c.points);
+      sim::render_field(blobs.data(), c.points, c.bandwidth);
+    });
+    ASSERT_EQ(unsetenv("LAVALAMP_FIELD"), 0);
+    int differing = 0;
+    for (std::uint16_t i = 0; i < 320 * 200; ++i) {
+      const int x87 = pc.machine().video_memory().load(i);
+      const int software = static_cast<unsigned char>(soft[i]);
+      if (x87 != software && differing++ < 5)
+        ADD_FAILURE() << path << " pixel (" << i % 320 << ", " << i / 320 << "): software "
+                      << software << ", x87 " << x87;
+    }
+    EXPECT_EQ(differing, 0) << path;
   }
-  EXPECT_EQ(differing, 0);
 }
 
 // Every sine and cosine path: the widest bandwidths keep all arguments below 2^-7, bandwidth 1

@@ -1,9 +1,11 @@
 // Whole pictures of the field as the program paints them (FSQRT, FSIN and FCOS on x86) against
 // pictures computed here with sqrtl, sinl and cosl, rounded to a double at the same points.
+// Each picture is painted twice: with the fast path and with the faithful loop alone.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -48,22 +50,27 @@ class FieldFidelity : public ::testing::TestWithParam<FieldCase> {};
 
 TEST_P(FieldFidelity, PaintsTheIndicesOfTheCLibraryPath) {
   const FieldCase& c = GetParam();
-  testing_pc::VirtualPc pc;
-  std::vector<sim::Blob> blobs(c.count);
-  pc.on_bus([&] {
-    runtime::srand(c.seed);
-    sim::scatter_blobs(blobs.data(), c.count);
-    sim::render_field(blobs.data(), c.count, c.bandwidth);
-  });
-  const Screen expected = reference_field(blobs, c.bandwidth);
-  int differing = 0;
-  for (std::uint16_t i = 0; i < 320 * 200; ++i) {
-    const int painted = pc.machine().video_memory().load(i);
-    if (painted != expected[i] && differing++ < 5)
-      ADD_FAILURE() << "pixel (" << i % 320 << ", " << i / 320 << "): " << painted << ", not "
-                    << int{expected[i]};
+  // With the fast path, and with the faithful loop alone.
+  for (const char* path : {"fast", "faithful"}) {
+    ASSERT_EQ(setenv("LAVALAMP_FIELD", path, 1), 0);
+    testing_pc::VirtualPc pc;
+    std::vector<sim::Blob> blobs(c.count);
+    pc.on_bus([&] {
+      runtime::srand(c.seed);
+      sim::scatter_blobs(blobs.data(), c.count);
+      sim::render_field(blobs.data(), c.count, c.bandwidth);
+    });
+    ASSERT_EQ(unsetenv("LAVALAMP_FIELD"), 0);
+    const Screen expected = reference_field(blobs, c.bandwidth);
+    int differing = 0;
+    for (std::uint16_t i = 0; i < 320 * 200; ++i) {
+      const int painted = pc.machine().video_memory().load(i);
+      if (painted != expected[i] && differing++ < 5)
+        ADD_FAILURE() << path << " pixel (" << i % 320 << ", " << i / 320 << "): " << painted
+                      << ", not " << int{expected[i]};
+    }
+    EXPECT_EQ(differing, 0) << path;
   }
-  EXPECT_EQ(differing, 0);
 }
 
 std::string case_name(const ::testing::TestParamInfo<FieldCase>& info) {

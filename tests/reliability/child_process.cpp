@@ -60,13 +60,16 @@ std::vector<std::string> terminal_environment() {
   for (char** e = environ; *e; ++e) {
     const std::string_view entry(*e);
     const std::string_view name = entry.substr(0, entry.find('='));
-    if (name == "LAVALAMP_DISPLAY" || name == "DISPLAY" || name == "WAYLAND_DISPLAY" ||
-        name == "COLORTERM" || name == "TERM" || name == "TMUX" || name == "STY" ||
-        name == "LANG" || name.starts_with("LC_"))
+    if (name == "LAVALAMP_DISPLAY" || name == "LAVALAMP_FIELD" || name == "DISPLAY" ||
+        name == "WAYLAND_DISPLAY" || name == "COLORTERM" || name == "TERM" || name == "TMUX" ||
+        name == "STY" || name == "LANG" || name.starts_with("LC_"))
       continue;
     env.emplace_back(entry);
   }
   env.emplace_back("LAVALAMP_DISPLAY=terminal");
+  // The painting at the faithful loop's pace, the seconds these tests rely on to act during it;
+  // a test of the fast path takes the setting out.
+  env.emplace_back("LAVALAMP_FIELD=faithful");
   env.emplace_back("COLORTERM=truecolor");
   env.emplace_back("TERM=xterm-256color");
   env.emplace_back("LANG=C.UTF-8");

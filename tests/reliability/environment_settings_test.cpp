@@ -53,6 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         SettingCase{"TerminalGraphics", "LAVALAMP_TERMINAL_GRAPHICS", "sixels",
                     "LAVALAMP_TERMINAL_GRAPHICS=sixels is not a way lavalamp draws in a terminal "
                     "(cells, palette"},
+        SettingCase{"Field", "LAVALAMP_FIELD", "exact",
+                    "LAVALAMP_FIELD=exact is not a way lavalamp paints the field (fast, faithful)"},
         SettingCase{"Display", "LAVALAMP_DISPLAY", "bogus",
                     // the window only in a build that has one
                     "LAVALAMP_DISPLAY=bogus is not a display this build has ("}),

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,6 +94,8 @@ class ProgramThreadBesideFrontEnd : public testing::TestWithParam<KeyMoment> {};
 
 TEST_P(ProgramThreadBesideFrontEnd, FramesKeysAndModeSwitchesCrossCleanly) {
   const KeyMoment& moment = GetParam();
+  // The painting at the faithful loop's pace: long enough for the title to show it.
+  ASSERT_EQ(setenv("LAVALAMP_FIELD", "faithful", 1), 0);
   auto console = std::make_unique<pc::ScriptedConsole>(moment.answers);
   const pc::ScriptedConsole& transcript = *console;
   pc::MachineConfig config;

@@ -119,6 +119,8 @@ class WindowAndTerminal : public WindowFault, public testing::Test {
   Launch launch(Start start, int input_fd = -1) const {
     return Launch{start, input_fd, window_environment(x_.display()), {}};
   }
+
+  void expect_painting_titles(Launch launch, const char* answers);
 };
 
 TEST_F(WindowAndTerminal, KeysTypedInTheTerminalEndTheRunUnechoedAndNothingIsLeftForTheShell) {
@@ -172,11 +174,13 @@ TEST_F(WindowAndTerminal, WithPipedAnswersASignalLeavesThePromptOnALineOfItsOwn)
   expect_terminal_untouched(child);
 }
 
-TEST_F(WindowAndTerminal, TheWindowsTitleSaysHowThePaintingGoesThenThePlainTitle) {
+// The title's rows while the field is painted: as many as were seen, in order, then the plain
+// title.
+void WindowAndTerminal::expect_painting_titles(Launch launch, const char* answers) {
   ASSERT_TRUE(x_.running()) << "Xvfb did not start";
-  TerminalChild child(lavalamp, 100, 40, launch(Start::session_leader));
+  TerminalChild child(lavalamp, 100, 40, std::move(launch));
   ASSERT_TRUE(child.wait_for("How many points? ", patience)) << transcript(child);
-  child.type("1000\n9\n");
+  child.type(answers);
   ASSERT_TRUE(wait_for_window(child, true)) << "no window" << transcript(child);
   const std::string progress = window_title + " \u2014 painting row ";
   std::vector<int> rows;
@@ -199,6 +203,10 @@ TEST_F(WindowAndTerminal, TheWindowsTitleSaysHowThePaintingGoesThenThePlainTitle
   const auto ending = child.wait_exit(patience);
   ASSERT_TRUE(ending) << transcript(child);
   EXPECT_TRUE(ending->exited && ending->status == 0) << describe(*ending);
+}
+
+TEST_F(WindowAndTerminal, TheWindowsTitleSaysHowThePaintingGoesThenThePlainTitle) {
+  expect_painting_titles(launch(Start::session_leader), "1000\n9\n");
 }
 
 TEST(OutputThatIsNoTerminal, WithTheWindowAPipeClosedEarlyEndsTheRunNonzeroAtTheFarewell) {
