@@ -97,15 +97,18 @@ bool encode_png(const PngPicture& picture, const PngSettings& settings, PngBytes
 }
 
 // The settings tried on every picture; the smallest file is kept. Measured on the lamp's pictures
-// (1 to 100 points, unscaled and at scales 1 and 5) over every filter, libpng's own choice row by
-// row, the default, filtered and run-length strategies and memory levels 8 and 9: Sub or Up at
-// the default strategy came smallest or within 0.4 % of it (the filtered strategy wins that back
-// on the smoothest fields, for one more trial), nothing else within 2 %. Each trial is a whole
+// (1 to 2000 points, bandwidths 1 to 200, unscaled and at scales 1 and 5) over every filter,
+// libpng's own choice row by row, the default, filtered and run-length strategies and memory
+// levels 8 and 9: Sub or Up at the default strategy came smallest or within 0.4 % of it on the
+// usual fields, no filter (at the default or the filtered strategy) on the smoothest and the
+// finest, where Sub and Up lose up to 16 %; nothing else came closer. Each trial is a whole
 // compression at zlib's strongest level: 5 to 60 ms for a picture at scale 1, 55 to 120 ms at
 // scale 5 (scripts/png-figures.sh).
 constexpr PngSettings trials[] = {
     {PNG_FILTER_SUB, Z_DEFAULT_STRATEGY},
     {PNG_FILTER_UP, Z_DEFAULT_STRATEGY},
+    {PNG_FILTER_NONE, Z_DEFAULT_STRATEGY},
+    {PNG_FILTER_NONE, Z_FILTERED},
 };
 
 }  // namespace
