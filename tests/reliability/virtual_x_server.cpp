@@ -22,8 +22,22 @@ int ignore_x_error(Display*, XErrorEvent*) {
 }  // namespace
 
 VirtualXServer::VirtualXServer() {
+  // A server that said it was ready but takes no client is started again on another number: on
+  // a machine running several such tests at once one of its listeners may have been another's.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (!start()) continue;
+    if (Display* probe = XOpenDisplay(display_.c_str())) {
+      XCloseDisplay(probe);
+      return;
+    }
+    stop();
+  }
+  display_.clear();
+}
+
+bool VirtualXServer::start() {
   int ready[2];
-  if (pipe(ready) != 0) return;
+  if (pipe(ready) != 0) return false;
   fcntl(ready[0], F_SETFD, FD_CLOEXEC);
   const std::string fd = std::to_string(ready[1]);
   pid_ = fork();
@@ -47,9 +61,10 @@ VirtualXServer::VirtualXServer() {
   ::close(ready[0]);
   if (number.empty()) {
     stop();
-    return;
+    return false;
   }
   display_ = ":" + number;
+  return true;
 }
 
 VirtualXServer::~VirtualXServer() {

@@ -29,6 +29,8 @@ class VirtualXServer {
   void stop();
 
  private:
+  // One Xvfb, up to its saying it is ready; false when it never did.
+  bool start();
   pid_t pid_ = -1;
   std::string display_;
 };
