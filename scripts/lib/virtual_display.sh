@@ -7,12 +7,13 @@
 # the caller's $work folder. Fails, saying so, when the server does not start.
 start_virtual_display() {
   local size=$1 log=${2:-/dev/null} _ attempt
-  # A server that said it was ready but takes no client is started again on another number: on
-  # a machine running several such tests at once one of its listeners may have been another's.
+  # A server that said it was ready but takes no client is started again on another number.
   for attempt in 1 2 3; do
     rm -f "$work/display"
-    # The server writes its display's number once it accepts connections.
-    Xvfb -displayfd 8 -screen 0 "${size}x24" -nolisten tcp 8>"$work/display" 2>"$log" &
+    # The server writes its display's number once it accepts connections. -noreset: a server
+    # resets whenever its last client leaves, refusing connections meanwhile, and the scripts'
+    # own looks at the screen (xdotool, import) come and go while lavalamp connects.
+    Xvfb -displayfd 8 -screen 0 "${size}x24" -nolisten tcp -noreset 8>"$work/display" 2>"$log" &
     xvfb_pid=$!
     for _ in $(seq 300); do
       [ -s "$work/display" ] && break

@@ -22,8 +22,7 @@ int ignore_x_error(Display*, XErrorEvent*) {
 }  // namespace
 
 VirtualXServer::VirtualXServer() {
-  // A server that said it was ready but takes no client is started again on another number: on
-  // a machine running several such tests at once one of its listeners may have been another's.
+  // A server that said it was ready but takes no client is started again on another number.
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (!start()) continue;
     if (Display* probe = XOpenDisplay(display_.c_str())) {
@@ -45,8 +44,10 @@ bool VirtualXServer::start() {
     const int null = ::open("/dev/null", O_WRONLY);
     dup2(null, STDOUT_FILENO);
     dup2(null, STDERR_FILENO);
+    // -noreset: an X server resets whenever its last client leaves, refusing connections
+    // meanwhile, and the test's own looks at the screen come and go while lavalamp connects.
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-           "tcp", static_cast<char*>(nullptr));
+           "tcp", "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
   ::close(ready[1]);
