@@ -143,12 +143,14 @@ expect_farewell
 echo "$case_name: ok"
 
 case_name="the title while painting"
-points=400 wait_for_painting=0
-start_app LAVALAMP_DISPLAY=window
+# The faithful field, so that the painting lasts long enough to be seen (the fast one paints 400
+# points in a fraction of a second, over before the window is listed).
+points=1000 wait_for_painting=0
+start_app LAVALAMP_DISPLAY=window LAVALAMP_FIELD=faithful
 points=8 wait_for_painting=1
 painting_title() { window | grep -q "^0 0 1280 960 0 $title — painting row [0-9]* of 199\$"; }
 wait_until 20 "the painting's progress in the title" painting_title
-wait_until 60 "the painted window" window_is "0 0 1280 960 0"
+wait_until 120 "the painted window" window_is "0 0 1280 960 0"
 wtype -s 100 x
 expect_exit 0
 expect_farewell
