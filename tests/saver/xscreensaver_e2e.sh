@@ -64,10 +64,12 @@ hack_alive() {
   [ -n "$state" ] && [ "$state" != Z ] && [ "$state" != X ]
 }
 hack_gone() { ! hack_alive "$1"; }
-# The hacks running, zombies left out.
+# The hacks this daemon runs, zombies left out: the one installed in this test's folder, not a
+# hack of another test run by the same user at the same time.
 find_hack() {
   local pid found=1
   for pid in $(pgrep -u "$user_id" -x lavalamp-saver); do
+    [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$work/bin/lavalamp-saver" ] || continue
     hack_alive "$pid" && { echo "$pid"; found=0; }
   done
   return $found
