@@ -69,6 +69,17 @@ void TerminalFrontEnd::choose_graphics() {
   }
   graphics_ = setting_.forced ? *setting_.forced
                               : choose_terminal_graphics(replies_, multiplexer_, cell_width > 0);
+  if (graphics_ == TerminalGraphics::kitty) {
+    kitty_.forget();
+    KittyTransport transport = KittyTransport::compressed;
+    if (keys_.fd() >= 0) {
+      std::string typed;
+      transport = kitty_.ask_transport(
+          keys_.fd(), [this](std::string_view bytes) { session_.write(bytes); }, typed);
+      keys_.put_back(std::move(typed));
+    }
+    kitty_.set_transport(transport);
+  }
   sixel_shown_ = false;
   renderer_.set_depth(graphics_ == TerminalGraphics::palette ? ColourDepth::indexed : cell_depth_);
   palette_.forget();
@@ -81,6 +92,7 @@ void TerminalFrontEnd::leave_graphics(Handover why) {
   // up what gives it back, and is given up.
   session_.leave_graphics(why == Handover::text_mode, why != Handover::text_mode);
   keys_.give_back();
+  kitty_.forget();
 }
 
 // ASCII only: the title is shown in whatever character set the terminal's window uses.
@@ -107,8 +119,12 @@ void TerminalFrontEnd::present(const pc::Frame& frame) {
     renderer_.resize(columns, rows, shape);
   }
   output_.clear();
-  if (graphics_ == TerminalGraphics::sixel) {
-    present_sixel(frame, resized);
+  if (graphics_ == TerminalGraphics::sixel || graphics_ == TerminalGraphics::kitty) {
+    if (graphics_ == TerminalGraphics::sixel) {
+      present_sixel(frame, resized);
+    } else {
+      present_kitty(frame, resized);
+    }
     if (!output_.empty()) session_.write(output_);
     return;
   }
@@ -168,6 +184,20 @@ void TerminalFrontEnd::present_sixel(const pc::Frame& frame, bool resized) {
   encode_sixel(frame, sixel_layout_, output_,
                replies_.colour_registers > 0 ? replies_.colour_registers : 256);
   session_.images_drawn();
+}
+
+void TerminalFrontEnd::present_kitty(const pc::Frame& frame, bool resized) {
+  if (resized) {
+    int cell_width = 0, cell_height = 0;
+    cell_pixels(cell_width, cell_height);
+    kitty_.resize(columns_, rows_, cell_width, cell_height);
+  }
+  // A terminal too small: the cells' message, drawn by the cell renderer.
+  if (kitty_.layout().too_small || renderer_.layout().too_small) {
+    renderer_.render(frame, output_);
+    return;
+  }
+  if (kitty_.update(frame, output_)) session_.images_placed(kitty_.removal());
 }
 
 // At most one picture a frame: the next one after the next retrace begins. tmux repaints every

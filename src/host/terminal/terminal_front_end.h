@@ -10,6 +10,7 @@
 
 #include "host/front_end.h"
 #include "host/terminal/cell_renderer.h"
+#include "host/terminal/kitty_picture.h"
 #include "host/terminal/sixel_picture.h"
 #include "host/terminal/terminal_graphics.h"
 #include "host/terminal/terminal_keys.h"
@@ -44,6 +45,8 @@ class TerminalFrontEnd final : public FrontEnd {
   void cell_pixels(int& width_px, int& height_px) const;
   // A sixel image of the frame, unless the terminal shows this one already.
   void present_sixel(const pc::Frame& frame, bool resized);
+  // The frame as a kitty graphics image, placed anew after a resize.
+  void present_kitty(const pc::Frame& frame, bool resized);
 
   TerminalKeys keys_;
   TerminalSession session_;
@@ -59,6 +62,7 @@ class TerminalFrontEnd final : public FrontEnd {
   bool sixel_shown_ = false;  // the terminal shows the frame of these:
   std::uint64_t sixel_generation_ = 0;
   pc::Colours sixel_colours_{};
+  KittyPicture kitty_;
   int columns_ = 0;
   int rows_ = 0;
   CellShape shape_;

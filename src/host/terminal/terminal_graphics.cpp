@@ -10,6 +10,7 @@ TerminalGraphicsSetting terminal_graphics_setting(const char* value) {
   if (std::strcmp(value, "cells") == 0) return {true, TerminalGraphics::cells};
   if (std::strcmp(value, "palette") == 0) return {true, TerminalGraphics::palette};
   if (std::strcmp(value, "sixel") == 0) return {true, TerminalGraphics::sixel};
+  if (std::strcmp(value, "kitty") == 0) return {true, TerminalGraphics::kitty};
   return {false, std::nullopt};
 }
 
@@ -35,6 +36,7 @@ TerminalGraphics choose_terminal_graphics(const TerminalReplies& replies, Multip
     case Multiplexer::none:
       break;
   }
+  if (replies.kitty_graphics) return TerminalGraphics::kitty;
   if (replies.sixel && cell_size_known) return TerminalGraphics::sixel;
   return replies.palette_answered ? TerminalGraphics::palette : TerminalGraphics::cells;
 }

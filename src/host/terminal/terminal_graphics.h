@@ -8,6 +8,8 @@
 //            the VGA. Where the terminal re-colours cells already drawn when its palette changes.
 //   sixel    the picture's own pixels as a sixel image (sixel_picture.h), scaled by whole pixels,
 //            sent again at each turn the terminal keeps up with. Where DA1 says sixel (4).
+//   kitty    the picture's own pixels as one kitty graphics image (kitty_picture.h), scaled by
+//            the terminal, each turn only what changed. Where the graphics query is answered OK.
 #pragma once
 
 #include <optional>
@@ -17,10 +19,10 @@
 
 namespace host {
 
-enum class TerminalGraphics { cells, palette, sixel };
+enum class TerminalGraphics { cells, palette, sixel, kitty };
 
 // The values LAVALAMP_TERMINAL_GRAPHICS takes, for the line that refuses another.
-inline constexpr const char* terminal_graphics_values = "cells, palette, sixel";
+inline constexpr const char* terminal_graphics_values = "cells, palette, sixel, kitty";
 
 struct TerminalGraphicsSetting {
   bool known = true;                       // false: a value not among terminal_graphics_values
@@ -38,8 +40,9 @@ Multiplexer multiplexer_from_environment();
 // The way to draw, from the terminal's answers. tmux answers no palette question but keeps a
 // palette per pane and repaints its cells with it, in the colours its own terminal takes: the
 // palette there costs a few kilobytes a turn where cells cost megabytes, and look the same.
-// screen drops palette changes: cells. Sixel where DA1 says so and the cells' size in pixels is
-// known (`cell_size_known`), straight in the terminal only: kitty and screen print it as text.
+// screen drops palette changes: cells. Straight in the terminal: kitty graphics where the query
+// is answered OK; else sixel where DA1 says so and the cells' size in pixels is known
+// (`cell_size_known`): kitty and screen print sixel as text.
 TerminalGraphics choose_terminal_graphics(const TerminalReplies& replies, Multiplexer multiplexer,
                                           bool cell_size_known = false);
 

@@ -26,9 +26,15 @@ std::string terminal_questions(Multiplexer multiplexer) {
 TerminalReplies ask_terminal(int input_fd, Multiplexer multiplexer,
                              const std::function<void(std::string_view)>& write, std::string& keys,
                              int wait_ms) {
+  return ask_terminal(input_fd, terminal_questions(multiplexer), write, keys, wait_ms);
+}
+
+TerminalReplies ask_terminal(int input_fd, std::string_view questions,
+                             const std::function<void(std::string_view)>& write, std::string& keys,
+                             int wait_ms) {
   using Clock = std::chrono::steady_clock;
   ReplyReader reader;
-  write(terminal_questions(multiplexer));
+  write(questions);
   const auto deadline = Clock::now() + std::chrono::milliseconds(wait_ms);
   while (!reader.replies().complete) {
     const auto left =

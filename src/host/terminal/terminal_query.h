@@ -26,5 +26,9 @@ inline constexpr int answer_wait_ms = 1000;
 TerminalReplies ask_terminal(int input_fd, Multiplexer multiplexer,
                              const std::function<void(std::string_view)>& write, std::string& keys,
                              int wait_ms = answer_wait_ms);
+// The same for other questions, which must end with DA1's.
+TerminalReplies ask_terminal(int input_fd, std::string_view questions,
+                             const std::function<void(std::string_view)>& write, std::string& keys,
+                             int wait_ms = answer_wait_ms);
 
 }  // namespace host

@@ -59,6 +59,8 @@ void TerminalSession::leave_graphics(bool clear_screen, bool at_once) {
   }
   std::string sequences;
   if (in_graphics_) {
+    sequences.append(image_removal_);
+    image_removal_.clear();
     if (images_drawn_) sequences.append("\x1b[2J");
     if (palette_changed_) sequences.append(TerminalPalette::restore_sequence());
     images_drawn_ = palette_changed_ = false;

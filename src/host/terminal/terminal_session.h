@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "host/terminal/cell_renderer.h"
 
@@ -30,6 +31,9 @@ class TerminalSession {
   // The picture drew images (sixel), which some terminals keep beyond a change of screen: leaving
   // clears them first.
   void images_drawn() { images_drawn_ = true; }
+  // The picture placed images the terminal keeps apart from its text (kitty's): leaving sends
+  // `removal`, which deletes them, first.
+  void images_placed(std::string removal) { image_removal_ = std::move(removal); }
   // Back to the shell's screen: colours, its palette, cursor, wrap, the normal screen, the title
   // it had. `clear_screen` then clears it as a switch to text mode clears the PC's screen.
   // `at_once` (a stop, an end) gives up the picture the terminal is behind with, so that the
@@ -62,6 +66,7 @@ class TerminalSession {
   bool in_graphics_ = false;
   bool palette_changed_ = false;
   bool images_drawn_ = false;
+  std::string image_removal_;
   bool gone_ = false;  // the terminal cannot be written any more
   std::string title_;
   std::string waiting_;  // bytes from sent_ on wait for the terminal
