@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "\x1b]4;1;rgb:ff/00/00\x1b\\\x1b[6;22;10t\x1b[?63;1;2;3;4;6;7;15;18;22;29c",
                    true, false, true, 0, 0, 10, 22, "", TerminalGraphics::palette},
         AnswerCase{"kitty", "\x1b]4;1;rgb:cc/04/03\x1b\\\x1b_Gi=31;OK\x1b\\\x1b[6;20;9t\x1b[?62;c",
-                   false, true, true, 0, 0, 9, 20, "", TerminalGraphics::palette},
+                   false, true, true, 0, 0, 9, 20, "", TerminalGraphics::kitty},
         AnswerCase{"vte", "\x1b]4;1;rgb:c0c0/1c1c/2828\x1b\\\x1b[4;600;800t\x1b[?65;1;9c", false,
                    false, true, 800, 600, 0, 0, "", TerminalGraphics::palette},
         AnswerCase{"kitty_graphics_refused", "\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?62;c", false,
@@ -141,6 +141,7 @@ TEST(TerminalGraphicsSetting, TakesItsValuesAndRefusesOthers) {
   EXPECT_FALSE(host::terminal_graphics_setting("").forced);
   EXPECT_EQ(host::terminal_graphics_setting("cells").forced, TerminalGraphics::cells);
   EXPECT_EQ(host::terminal_graphics_setting("palette").forced, TerminalGraphics::palette);
+  EXPECT_EQ(host::terminal_graphics_setting("kitty").forced, TerminalGraphics::kitty);
   for (const char* bad : {"Cells", "sixel ", "bogus"})
     EXPECT_FALSE(host::terminal_graphics_setting(bad).known) << bad;
 }
