@@ -21,6 +21,29 @@ CellExtent drawn_cells(std::string_view out) {
     extent.right = std::max(extent.right, column);
     ++column;
   };
+  // A kitty graphics image placed (a=T, a=p) over c x r cells from the cursor, which stays.
+  auto mark_placement = [&](std::string_view command) {
+    const std::string_view control = command.substr(0, command.find(';'));
+    int columns = 0, rows = 0;
+    bool placed = false;
+    for (std::size_t at = 0; at < control.size();) {
+      const std::size_t end = std::min(control.find(',', at), control.size());
+      const std::string_view pair = control.substr(at, end - at);
+      if (pair == "a=T" || pair == "a=p") placed = true;
+      if (pair.starts_with("c=")) columns = std::atoi(std::string(pair.substr(2)).c_str());
+      if (pair.starts_with("r=")) rows = std::atoi(std::string(pair.substr(2)).c_str());
+      at = end + 1;
+    }
+    if (!placed) return;
+    const int first_column = column;
+    for (int r = 0; r < rows; ++r) {
+      column = first_column;
+      for (int c = 0; c < columns; ++c) mark();
+      ++row;
+    }
+    row -= rows;
+    column = first_column;
+  };
   for (std::size_t i = 0; i < out.size();) {
     const unsigned char c = static_cast<unsigned char>(out[i]);
     if (c == 0x1b && i + 1 < out.size() && out[i + 1] == '[') {
@@ -43,6 +66,7 @@ CellExtent drawn_cells(std::string_view out) {
       // or a device control string (a question, a picture): up to BEL or ESC backslash.
       std::size_t end = out.find_first_of("\a\x1b", i + 2);
       if (end == std::string_view::npos) break;
+      if (out.substr(i + 1, 2) == "_G") mark_placement(out.substr(i + 3, end - i - 3));
       i = end + (out[end] == '\a' ? 1 : 2);
     } else if (c == '\r') {
       column = 1;

@@ -1,6 +1,6 @@
 // Where a stretch of terminal output puts characters: just enough of a terminal (cursor
 // addressing, SGR, private modes and titles skipped, one cell per UTF-8 character) to see which
-// cells a picture covers.
+// cells a picture covers. A kitty graphics image placed over c x r cells covers those.
 #pragma once
 
 #include <string_view>

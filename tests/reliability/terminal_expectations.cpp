@@ -34,6 +34,18 @@ void expect_terminal_given_back(const TerminalChild& child) {
     EXPECT_TRUE(restored != std::string_view::npos && restored > last_set)
         << "the terminal's palette not put back";
   }
+  // An image sent or written into (kitty's a=T, a=f) is deleted after the last of those.
+  std::size_t last_image = std::string_view::npos;
+  for (std::size_t at = after.find(kitty_command); at != std::string_view::npos;
+       at = after.find(kitty_command, at + 1)) {
+    const std::string_view command = after.substr(at + kitty_command.size(), 4);
+    if (command.starts_with("a=T") || command.starts_with("a=f")) last_image = at;
+  }
+  if (last_image != std::string_view::npos) {
+    const std::size_t deleted = after.rfind(kitty_delete);
+    EXPECT_TRUE(deleted != std::string_view::npos && deleted > last_image)
+        << "the kitty image not deleted";
+  }
   const std::size_t pushed = screen.rfind(push_title);
   const std::size_t popped = screen.rfind(pop_title);
   EXPECT_TRUE(pushed == std::string::npos || (popped != std::string::npos && popped > pushed &&

@@ -21,6 +21,8 @@ inline constexpr std::string_view set_palette = "\x1b]4;";
 inline constexpr std::string_view restore_palette = "\x1b]104;0;1;2;";
 inline constexpr std::string_view upper_half_block = "\xe2\x96\x80";
 inline constexpr std::string_view farewell_start = "Lava lamp-ish attempt";
+inline constexpr std::string_view kitty_command = "\x1b_G";
+inline constexpr std::string_view kitty_delete = "\x1b_Ga=d,";
 
 // Answers the dialogue; waits for the graphics screen.
 void start_picture(TerminalChild& child, const char* points, const char* bandwidth = "9");
@@ -28,7 +30,8 @@ void start_picture(TerminalChild& child, const char* points, const char* bandwid
 // The terminal as a shell gets it back: its modes as at the start and, when the graphics screen
 // was entered, after the last entry the cursor shown, wrap on, colours reset, the normal screen
 // back, the window's title popped, and
-// a palette the picture set put back after its last change.
+// a palette the picture set put back after its last change, a kitty graphics image it sent
+// deleted after the last command that sent it pixels.
 void expect_terminal_given_back(const TerminalChild& child);
 
 // Whether the terminal's modes are those of a picture being shown: keys one at a time, unechoed.
