@@ -1,7 +1,12 @@
 // The terminal front end's output for the 10-point picture at 160 x 50 cells over one whole
 // 128-step cycle of the palette, four frames a step (the quarter states between whole steps
 // included): bytes written per picture cell on average, and the time to build one frame; in
-// half blocks and in the blanks of a terminal whose locale is not UTF-8.
+// half blocks and in the blanks of a terminal whose locale is not UTF-8. And the same cycle as a
+// kitty graphics image (its size in the terminal is the terminal's business: the bytes are the
+// same at any size), compressed and in shared memory, the object unlinked after each picture as
+// the terminal does once it has read it.
+#include <sys/mman.h>
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -9,6 +14,7 @@
 #include <vector>
 
 #include "host/terminal/cell_renderer.h"
+#include "host/terminal/kitty_picture.h"
 #include "lamp_picture.h"
 #include "pc/dac_colour.h"
 
@@ -70,6 +76,54 @@ BENCHMARK(BM_TerminalFrame)
                    {static_cast<int>(host::CellGlyphs::half_blocks),
                     static_cast<int>(host::CellGlyphs::blanks)}})
     ->Iterations(4 * 4 * cycle_steps)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_KittyFrame(benchmark::State& state) {
+  const auto transport = static_cast<host::KittyTransport>(state.range(0));
+  const bench::LampCycle& cycle = lamp();
+  const int frames = static_cast<int>(cycle.palettes.size());
+  host::KittyPicture picture;
+  picture.set_transport(transport);
+  picture.resize(terminal_columns, terminal_rows, 8, 16);
+  pc::Frame frame;
+  frame.mode = pc::VideoMode::graphics_320x200;
+  frame.pixels = cycle.pixels;
+  frame.pixels_generation = 1;
+  std::vector<pc::Colours> colours;
+  for (const pc::Palette& palette : cycle.palettes) colours.push_back(pc::widen(palette));
+  frame.colours = colours[0];
+  const auto read_by_terminal = [&picture] {
+    const std::string& name = picture.shared_memory().last_name();
+    if (!name.empty()) shm_unlink(name.c_str());
+  };
+  std::string out;
+  picture.update(frame, out);  // the first, whole picture is not part of the cycle
+  read_by_terminal();
+  const std::size_t first_frame_bytes = out.size();
+
+  std::size_t bytes = 0;
+  std::int64_t drawn = 0, sent = 0;
+  for (auto _ : state) {
+    frame.colours = colours[(drawn + 1) % frames];
+    out.clear();
+    sent += picture.update(frame, out);
+    read_by_terminal();
+    bytes += out.size();
+    ++drawn;
+    benchmark::DoNotOptimize(out.data());
+  }
+  picture.forget();
+  state.counters["bytes_per_frame"] = double(bytes) / double(drawn);
+  state.counters["pictures_sent"] = double(sent) / double(drawn);
+  state.counters["first_frame_bytes"] = double(first_frame_bytes);
+  state.SetLabel(transport == host::KittyTransport::shared_memory ? "kitty, shared memory"
+                                                                  : "kitty, compressed");
+}
+
+BENCHMARK(BM_KittyFrame)
+    ->Arg(static_cast<int>(host::KittyTransport::compressed))
+    ->Arg(static_cast<int>(host::KittyTransport::shared_memory))
+    ->Iterations(4 * cycle_steps)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

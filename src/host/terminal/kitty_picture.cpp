@@ -16,9 +16,11 @@ constexpr int height = pc::screen_height;
 constexpr std::size_t row_bytes = std::size_t{width} * 3;
 // The id of the shared-memory query, apart from the graphics query's.
 constexpr std::uint32_t query_id = 32;
-// zlib's fastest: a picture's changed rectangle compresses to much the same size at every level
-// (its colours are smooth runs), and the time goes into every picture.
-constexpr int compression_level = Z_BEST_SPEED;
+// zlib's own default: the pixels go in the command where the terminal is across a link, whose
+// bytes cost more than the time. For the lamp's turns it sends half what the fastest level does
+// (13 KB a retrace against 25 KB), at 2.2 ms against 0.7 ms a retrace
+// (bench/terminal_benchmark.cpp).
+constexpr int compression_level = Z_DEFAULT_COMPRESSION;
 
 std::string number(int value) {
   return std::to_string(value);
