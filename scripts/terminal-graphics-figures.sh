@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # What each way of drawing into a terminal costs: the bytes a second lavalamp writes and the
 # pictures a second it shows, once the field is painted and only the palette turns, for each
-# way (LAVALAMP_TERMINAL_GRAPHICS: cells, palette, sixel) at 80 x 25, 200 x 60 and a 1920 x 1080
-# text area (240 x 67 cells of 8 x 16 pixels); then at 200 x 60 inside tmux with 24-bit colour,
-# lavalamp's bytes, what tmux sends on to its own terminal and tmux's share of a core.
+# way (LAVALAMP_TERMINAL_GRAPHICS: cells, palette, sixel, kitty) at 80 x 25, 200 x 60 and a
+# 1920 x 1080 text area (240 x 67 cells of 8 x 16 pixels); then at 200 x 60 inside tmux with 24-bit
+# colour, lavalamp's bytes, what tmux sends on to its own terminal and tmux's share of a core.
 #
 # A pseudo-terminal of the script's own stands for the terminal, answering DA1 as terminals do;
-# it reads as fast as lavalamp writes.
+# it reads as fast as lavalamp writes. For kitty's images it reads no shared memory (`kitty`: the
+# pixels compressed in the commands), or answers kitty's shared-memory query and reads each object
+# by unlinking it, as kitty does once it has its pixels (`kitty-shm`).
 #
 # Usage: scripts/terminal-graphics-figures.sh [LAVALAMP] [SECONDS]   (default build/default, 5 s)
 set -euo pipefail
@@ -17,11 +19,13 @@ seconds=${2:-5}
 command -v tmux >/dev/null || { echo "tmux missing" >&2; exit 1; }
 
 exec /usr/bin/python3 - "$lavalamp" "$seconds" <<'PYTHON'
-import fcntl, os, pty, re, select, struct, subprocess, sys, tempfile, termios, time
+import base64, fcntl, os, pty, re, select, struct, subprocess, sys, tempfile, termios, time
 
 lavalamp, seconds = sys.argv[1], float(sys.argv[2])
 ticks = os.sysconf("SC_CLK_TCK")
 da1 = b"\x1b[c"
+shm_question = b"\x1b_Gi=32,"
+shm_image = re.compile(rb"\x1b_G[^;\x1b]*,t=s[^;\x1b]*;([A-Za-z0-9+/=]+)\x1b\\")
 
 def environment(mode):
     env = {k: v for k, v in os.environ.items()
@@ -39,7 +43,9 @@ def cpu_seconds(pid):
 
 class Terminal:
     """A pseudo-terminal running argv, read as fast as it writes, DA1 answered."""
-    def __init__(self, argv, env, columns, rows, width_px=0, height_px=0):
+    def __init__(self, argv, env, columns, rows, width_px=0, height_px=0, shared_memory=False):
+        self.shared_memory = shared_memory
+        self.commands = b""  # the unfinished end of what was read, for shared-memory commands
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             os.execvpe(argv[0], argv, env)
@@ -57,6 +63,16 @@ class Terminal:
             now = time.monotonic()
             tail = self.seen[-8:] + chunk
             self.seen = tail[-64:]
+            if self.shared_memory:
+                if shm_question in tail:
+                    os.write(self.fd, b"\x1b_Gi=32;OK\x1b\\")
+                self.commands += chunk
+                for name in shm_image.findall(self.commands):
+                    try:
+                        os.unlink("/dev/shm" + base64.b64decode(name).decode())
+                    except (FileNotFoundError, ValueError):
+                        pass
+                self.commands = self.commands[self.commands.rfind(b"\x1b"):]
             if da1 in tail:
                 os.write(self.fd, b"\x1b[?62;22c")
             if on_bytes:
@@ -114,16 +130,17 @@ def measure(terminal):
 
 sizes = [("80 x 25", 80, 25, 0, 0), ("200 x 60", 200, 60, 0, 0),
          ("1920 x 1080 px", 240, 67, 1920, 1072)]
-print(f"{'way':8} {'text area':15} {'bytes a second':>15} {'pictures a second':>18}")
-for mode in ("cells", "palette", "sixel"):
+print(f"{'way':9} {'text area':15} {'bytes a second':>15} {'pictures a second':>18}")
+for mode in ("cells", "palette", "sixel", "kitty", "kitty-shm"):
     for name, columns, rows, w, h in sizes:
-        terminal = Terminal([lavalamp], environment(mode), columns, rows, w, h)
+        terminal = Terminal([lavalamp], environment(mode.split("-")[0]), columns, rows, w, h,
+                            shared_memory=mode == "kitty-shm")
         try:
             start(terminal)
             rate, pictures = measure(terminal)
         finally:
             terminal.close()
-        print(f"{mode:8} {name:15} {rate:15,.0f} {pictures:18.1f}")
+        print(f"{mode:9} {name:15} {rate:15,.0f} {pictures:18.1f}")
 
 # Inside tmux: lavalamp writes to the pane; tmux draws the pane in the script's terminal.
 print()
