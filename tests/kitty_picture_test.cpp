@@ -289,11 +289,13 @@ TEST(KittyPicture, InSharedMemorySendsTheNextPictureOnlyOnceTheTerminalReadTheLa
 }
 
 TEST(KittyPicture, IsDeletedWithItsDataEndingATransferCutShortFirst) {
-  host::KittyPicture picture;
-  const std::string id = std::to_string(host::kitty_image_id);
-  EXPECT_EQ(picture.removal(), "\x1b\\\x1b_Gm=0,q=2\x1b\\\x1b_Ga=d,d=I,i=" + id + ",q=2\x1b\\");
-  picture.set_transport(host::KittyTransport::shared_memory);
-  EXPECT_EQ(picture.removal(), "\x1b_Ga=d,d=I,i=" + id + ",q=2\x1b\\") << "never in pieces";
+  for (const auto transport :
+       {host::KittyTransport::compressed, host::KittyTransport::shared_memory}) {
+    host::KittyPicture picture;
+    picture.set_transport(transport);
+    EXPECT_EQ(picture.removal(), "\x1b\\\x1b_Gm=0,q=2\x1b\\\x1b_Ga=d,d=I,i=" +
+                                     std::to_string(host::kitty_image_id) + ",q=2\x1b\\");
+  }
 }
 
 // Too small for the picture: nothing is sent (the front end shows its message instead).

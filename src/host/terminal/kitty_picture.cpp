@@ -136,12 +136,11 @@ bool KittyPicture::update(const pc::Frame& frame, std::string& out) {
 }
 
 std::string KittyPicture::removal() const {
-  std::string sequence;
-  // A transfer in pieces cut short takes the next command for its next piece: an empty last
-  // piece ends it first (an answerless no-op when none was under way).
-  if (transport_ == KittyTransport::compressed) sequence += "\x1b\\\x1b_Gm=0,q=2\x1b\\";
-  sequence += "\x1b_Ga=d,d=I,i=" + std::to_string(kitty_image_id) + ",q=2\x1b\\";
-  return sequence;
+  // A transfer in pieces cut short (the end drops what the terminal has not taken) takes the next
+  // command for its next piece: ST and an empty last piece end it first. kitty takes them for an
+  // answerless no-op when no transfer was under way.
+  return "\x1b\\\x1b_Gm=0,q=2\x1b\\\x1b_Ga=d,d=I,i=" + std::to_string(kitty_image_id) +
+         ",q=2\x1b\\";
 }
 
 }  // namespace host

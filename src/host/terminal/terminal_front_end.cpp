@@ -69,6 +69,7 @@ void TerminalFrontEnd::choose_graphics() {
   }
   graphics_ = setting_.forced ? *setting_.forced
                               : choose_terminal_graphics(replies_, multiplexer_, cell_width > 0);
+  kitty_placed_ = false;
   if (graphics_ == TerminalGraphics::kitty) {
     kitty_.forget();
     KittyTransport transport = KittyTransport::compressed;
@@ -119,12 +120,13 @@ void TerminalFrontEnd::present(const pc::Frame& frame) {
     renderer_.resize(columns, rows, shape);
   }
   output_.clear();
-  if (graphics_ == TerminalGraphics::sixel || graphics_ == TerminalGraphics::kitty) {
-    if (graphics_ == TerminalGraphics::sixel) {
-      present_sixel(frame, resized);
-    } else {
-      present_kitty(frame, resized);
-    }
+  if (graphics_ == TerminalGraphics::sixel) {
+    present_sixel(frame, resized);
+    if (!output_.empty()) session_.write(output_);
+    return;
+  }
+  if (graphics_ == TerminalGraphics::kitty) {
+    present_kitty(frame, resized);
     if (!output_.empty()) session_.write(output_);
     return;
   }
@@ -197,7 +199,11 @@ void TerminalFrontEnd::present_kitty(const pc::Frame& frame, bool resized) {
     renderer_.render(frame, output_);
     return;
   }
-  if (kitty_.update(frame, output_)) session_.images_placed(kitty_.removal());
+  // The session is told once, when the image is first there, what removes it.
+  if (kitty_.update(frame, output_) && !kitty_placed_) {
+    session_.images_placed(kitty_.removal());
+    kitty_placed_ = true;
+  }
 }
 
 // At most one picture a frame: the next one after the next retrace begins. tmux repaints every

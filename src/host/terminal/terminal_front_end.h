@@ -63,6 +63,7 @@ class TerminalFrontEnd final : public FrontEnd {
   std::uint64_t sixel_generation_ = 0;
   pc::Colours sixel_colours_{};
   KittyPicture kitty_;
+  bool kitty_placed_ = false;  // the session knows how to remove the image
   int columns_ = 0;
   int rows_ = 0;
   CellShape shape_;
