@@ -197,36 +197,6 @@ TEST(KittyPicture, IsPlacedWholeOnceOverTheLargest43OfWholeCellsCentred) {
   EXPECT_EQ(out, "");
 }
 
-// Only the pixels whose colour changed are sent again, as the rectangle around them, written
-// over the image's own pixels (X=1) on its root frame.
-TEST(KittyPicture, SendsOnlyTheRectangleThatChanged) {
-  host::KittyPicture picture;
-  picture.resize(80, 25, 8, 16);
-  pc::Frame frame = ramp_frame(0);
-  std::string out;
-  ASSERT_TRUE(picture.update(frame, out));
-  // Values 100 and 101 show in the columns and rows where x / 2 + y is one of them.
-  frame.colours[100] = {1, 2, 3};
-  frame.colours[101] = {4, 5, 6};
-  out.clear();
-  ASSERT_TRUE(picture.update(frame, out));
-  const std::vector<Command> commands = commands_in(out);
-  ASSERT_GE(commands.size(), 1u);
-  const std::string& control = commands[0].control;
-  EXPECT_EQ(key(control, "a"), "f");
-  EXPECT_EQ(key(control, "r"), "1");
-  EXPECT_EQ(key(control, "X"), "1");
-  EXPECT_EQ(key(control, "q"), "2");
-  EXPECT_EQ(key(control, "x"), "0");
-  EXPECT_EQ(key(control, "y"), "0");
-  EXPECT_EQ(key(control, "s"), "204");  // x / 2 + y = 101 at x = 203, y = 0
-  EXPECT_EQ(key(control, "v"), "102");  // and at x = 0, y = 101
-  std::string base64;
-  for (const Command& c : commands) base64 += c.payload;
-  EXPECT_TRUE(inflate(decode_base64(base64), 204 * 102 * 3) == rgb_of(frame, 0, 0, 204, 102));
-  EXPECT_EQ(out.find("\x1b[2J"), std::string::npos) << "placed once only";
-}
-
 struct SharedObject {
   bool exists = false;
   std::string bytes;
@@ -247,6 +217,66 @@ SharedObject read_shared(const std::string& name) {
   }
   close(fd);
   return object;
+}
+
+// In shared memory only the pixels whose colour changed are sent again, as the rectangle around
+// them, written over the image's own pixels (X=1) on its root frame.
+TEST(KittyPicture, InSharedMemorySendsOnlyTheRectangleThatChanged) {
+  host::KittyPicture picture;
+  picture.set_transport(host::KittyTransport::shared_memory);
+  picture.resize(80, 25, 8, 16);
+  pc::Frame frame = ramp_frame(0);
+  std::string out;
+  ASSERT_TRUE(picture.update(frame, out));
+  shm_unlink(decode_base64(commands_in(out).at(0).payload).c_str());  // the terminal reads it
+  // Values 100 and 101 show where x / 2 + y is one of them: x up to 203, y up to 101.
+  frame.colours[100] = {1, 2, 3};
+  frame.colours[101] = {4, 5, 6};
+  out.clear();
+  ASSERT_TRUE(picture.update(frame, out));
+  const std::vector<Command> commands = commands_in(out);
+  ASSERT_EQ(commands.size(), 1u);
+  const std::string& control = commands[0].control;
+  EXPECT_EQ(key(control, "a"), "f");
+  EXPECT_EQ(key(control, "i"), std::to_string(host::kitty_image_id));
+  EXPECT_EQ(key(control, "r"), "1");
+  EXPECT_EQ(key(control, "X"), "1");
+  EXPECT_EQ(key(control, "q"), "2");
+  EXPECT_EQ(key(control, "x"), "0");
+  EXPECT_EQ(key(control, "y"), "0");
+  EXPECT_EQ(key(control, "s"), "204");
+  EXPECT_EQ(key(control, "v"), "102");
+  const std::string name = decode_base64(commands[0].payload);
+  EXPECT_TRUE(read_shared(name).bytes == rgb_of(frame, 0, 0, 204, 102));
+  shm_unlink(name.c_str());
+  EXPECT_EQ(out.find("\x1b[2J"), std::string::npos) << "placed once only";
+}
+
+// Compressed in the command, a change goes as the whole image again, replacing the last in its
+// place (the same image and placement): kitty shows no change written into a frame that way.
+TEST(KittyPicture, CompressedSendsTheWholeImageAgainInItsPlace) {
+  host::KittyPicture picture;
+  picture.resize(80, 25, 8, 16);
+  pc::Frame frame = ramp_frame(0);
+  std::string out;
+  ASSERT_TRUE(picture.update(frame, out));
+  const std::string first_control = commands_in(out).at(0).control;
+  frame.colours[100] = {1, 2, 3};
+  out.clear();
+  ASSERT_TRUE(picture.update(frame, out));
+  EXPECT_EQ(out.find("\x1b[2J"), std::string::npos) << "the screen cleared again";
+  const std::string first_cell = "\x1b[" + std::to_string(picture.layout().top + 1) + ";" +
+                                 std::to_string(picture.layout().left + 1) + "H";
+  EXPECT_TRUE(out.starts_with(first_cell + "\x1b_G")) << "not on its first cell";
+  const std::vector<Command> commands = commands_in(out);
+  ASSERT_GE(commands.size(), 1u);
+  EXPECT_EQ(commands[0].control, first_control);
+  std::string base64;
+  for (const Command& c : commands) base64 += c.payload;
+  EXPECT_TRUE(inflate(decode_base64(base64), 320 * 200 * 3) == rgb_of(frame, 0, 0, 320, 200));
+  out.clear();
+  EXPECT_FALSE(picture.update(frame, out));
+  EXPECT_EQ(out, "");
 }
 
 // As kitty on the same machine takes them: the command names an object, the terminal reads it

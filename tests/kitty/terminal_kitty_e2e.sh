@@ -4,6 +4,8 @@
 # and reads shared memory: the image shows lavalamp-capture's lamp over the largest 4:3 of whole
 # cells, centred, and its palette turns; Ctrl-Z deletes it and `fg` places it again; the end
 # (a key, or SIGTERM) deletes it; and no shared-memory object of the run is left in /dev/shm.
+# Once more where kitty cannot read lavalamp's shared memory, as across a link (lavalamp given a
+# /dev/shm of its own, which takes root): the pixels compressed in the commands.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/lib/virtual_display.sh"
@@ -20,7 +22,7 @@ term_pid=""
 cleanup() {
   [ -n "$term_pid" ] && kill "$term_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
+  [ -n "${KEEP_WORK:-}" ] && cp -r "$work" /tmp/kx/keep; rm -rf "$work"
 }
 trap cleanup EXIT
 fail() {
@@ -48,7 +50,7 @@ set -m
 r, c, x, y = struct.unpack("HHHH", fcntl.ioctl(1, termios.TIOCGWINSZ, bytes(8)))
 open(sys.argv[1], "w").write(f"{c} {r} {x} {y}\n")' "$work/size"
 date +%s >"$work/seed_first"
-sh -c 'echo \$\$ >"$work/pid"; exec env LAVALAMP_DISPLAY=terminal LANG=C.UTF-8 "$lavalamp"' <"$work/answers"
+\$(cat "$work/wrapper") sh -c 'echo \$\$ >"$work/pid"; exec env LAVALAMP_DISPLAY=terminal LANG=C.UTF-8 "$lavalamp"' <"$work/answers"
 status=\$?
 if jobs %1 >/dev/null 2>&1; then
   read -r _ <"$work/fg"
@@ -80,7 +82,13 @@ no_objects_left() { ! ls /dev/shm 2>/dev/null | grep -q "^lavalamp-$(cat "$work/
 ended() { [ -s "$work/status" ]; }
 
 run_case() {
-  case_name=$1
+  case_name="$1, $2"
+  if [ "$2" = compressed ]; then
+    echo 'mount -t tmpfs tmpfs /dev/shm && exec "$@"' >"$work/own_shm.sh"
+    echo "unshare -m sh $work/own_shm.sh" >"$work/wrapper"
+  else
+    : >"$work/wrapper"
+  fi
   rm -f "$work/status" "$work/size" "$work/pid"
   window=""
   for _attempt in 1 2 3; do
@@ -114,13 +122,18 @@ run_case() {
   cat "$work/moved.txt"
   local pid
   pid=$(cat "$work/pid")
-  if [ "$case_name" = key ]; then
+  if [ "$1" = ctrl-z ]; then
     xdotool windowfocus --sync "$window"
     xdotool key ctrl+z
     wait_until 15 "Ctrl-Z left the image" image_gone
     wait_until 5 "a shared-memory object left at the stop" no_objects_left
     echo fg >"$work/fg"
     wait_until 15 "the image not placed again after fg" shows_lamp
+    xdotool windowfocus --sync "$window"
+    xdotool key q
+    wait_until 20 "a key did not end the run" ended
+    [ "$(cat "$work/status")" = 0 ] || fail "exit status $(cat "$work/status")"
+  elif [ "$1" = key ]; then
     xdotool windowfocus --sync "$window"
     xdotool key q
     wait_until 20 "a key did not end the run" ended
@@ -138,4 +151,10 @@ run_case() {
   echo "$case_name: ok"
 }
 
-for ending in key term; do run_case "$ending"; done
+run_case ctrl-z shared-memory
+run_case term shared-memory
+if [ "$(id -u)" = 0 ] && unshare -m sh -c 'mount -t tmpfs tmpfs /dev/shm' 2>/dev/null; then
+  run_case key compressed
+else
+  echo "the compressed case left out: cannot mount a tmpfs for lavalamp's own /dev/shm"
+fi

@@ -103,7 +103,9 @@ TEST(KittyTerminal, GetsTheImageCompressedWhereItReadsNoSharedMemory) {
   EXPECT_NE(picture.find(shared_memory_question), std::string_view::npos) << "never asked";
   EXPECT_NE(picture.find(",o=z"), std::string_view::npos);
   EXPECT_EQ(named_objects(picture), std::vector<std::string>());
-  EXPECT_NE(picture.find("\x1b_Ga=f,"), std::string_view::npos) << "the image does not move";
+  // Each change the whole image again, in its place.
+  EXPECT_NE(picture.find(placed, picture.find(placed) + 1), std::string_view::npos)
+      << "the image does not move";
   EXPECT_EQ(picture.find(upper_half_block), std::string_view::npos) << "cells drawn as well";
   end_with_a_key(child);
 }

@@ -96,14 +96,26 @@ bool KittyPicture::update(const pc::Frame& frame, std::string& out) {
     rgb_[3 * i + 2] = c.blue;
   }
   std::string control, data;
-  if (!placed_) {
+  // The whole image sent and placed on its cells (placement 1: a second one replaces the first).
+  const auto place_whole = [&](std::string_view before) {
     control = "a=T,i=" + std::to_string(kitty_image_id) + ",p=1,q=2,C=1,f=24,s=" + number(width) +
               ",v=" + number(height) + ",c=" + number(layout_.columns) +
               ",r=" + number(layout_.rows);
     if (!payload(0, 0, width, height, control, data)) return false;
-    out += "\x1b[0m\x1b[2J\x1b[" + number(layout_.top + 1) + ";" + number(layout_.left + 1) + "H";
+    out += before;
+    out += "\x1b[" + number(layout_.top + 1) + ";" + number(layout_.left + 1) + "H";
     append_kitty_command(control, data, out);
+    return true;
+  };
+  if (!placed_) {
+    if (!place_whole("\x1b[0m\x1b[2J")) return false;
     placed_ = true;
+  } else if (transport_ == KittyTransport::compressed) {
+    // kitty (0.26) shows no change written into an image's frame with the pixels in the command
+    // itself, only with them in shared memory: here the whole image goes again, replacing the
+    // last. The lamp's turns change nearly every pixel, so the changed rectangle would be
+    // nearly as large.
+    if (std::memcmp(rgb_.data(), sent_.data(), rgb_.size()) != 0 && !place_whole("")) return false;
   } else {
     // The rectangle around every pixel whose colour changed.
     int top = height, bottom = -1, left = width, right = -1;

@@ -1,9 +1,11 @@
 // The emulated screen as one kitty graphics image: the whole 320 x 200 picture sent once and
 // placed over the largest 4:3 of whole cells the text area holds, centred, the terminal scaling
-// it (c= and r=); then each picture only the rectangle of pixels whose colour changed, written
-// into the image in place (a=f on its root frame). The pixels go the cheapest way the terminal
-// takes: in shared memory when it reads it (kitty on the same machine: about 75 bytes a picture
-// whatever its size), else in the command itself, compressed (o=z).
+// it (c= and r=); then, at each change, only what changed, the cheapest way the terminal takes.
+// In shared memory when it reads it (kitty on the same machine): the rectangle of pixels whose
+// colour changed, written into the image in place (a=f on its root frame), about 80 bytes of
+// output a picture whatever its size. Else in the command itself, compressed (o=z): the whole
+// image again in its place, as kitty shows no change written into a frame with its pixels given
+// that way.
 //
 // Every command asks for no answer (q=2): an answer would come back among the keys.
 #pragma once
@@ -46,10 +48,9 @@ class KittyPicture {
   void forget();
 
   // Appends what brings the terminal's image to this frame: the whole image placed (after a
-  // clear of the screen) the first time, else the changed rectangle; nothing when nothing
-  // changed, or the terminal has not yet read the last shared-memory object (the picture is
-  // skipped, and its change goes with the next one the terminal can take). True when it
-  // appended anything.
+  // clear of the screen) the first time, else what changed; nothing when nothing changed, or the
+  // terminal has not yet read the last shared-memory object (the picture is skipped, and its change
+  // goes with the next one the terminal can take). True when it appended anything.
   bool update(const pc::Frame& frame, std::string& out);
 
   // What deletes the image and its data from the terminal, ending first a chunked transfer the
