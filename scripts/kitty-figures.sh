@@ -45,10 +45,10 @@ measure() {
   cat >"$work/inner.sh" <<INNER
 if [ -n "$own_shm" ]; then
   exec unshare -m sh -c 'mount -t tmpfs tmpfs /dev/shm && echo \$\$ >"$work/pid" &&
-    exec strace -f -qq -ttt -e trace=write -e signal=none -s 8 -o "$work/trace" env LAVALAMP_DISPLAY=terminal LANG=C.UTF-8 "$lavalamp" <"$work/answers"'
+    exec strace -f -qq -ttt -e trace=write -e signal=none -s 24 -o "$work/trace" env LAVALAMP_DISPLAY=terminal LANG=C.UTF-8 "$lavalamp" <"$work/answers"'
 fi
 echo \$\$ >"$work/pid"
-exec strace -f -qq -ttt -e trace=write -e signal=none -s 8 -o "$work/trace" env LAVALAMP_DISPLAY=terminal LANG=C.UTF-8 "$lavalamp" <"$work/answers"
+exec strace -f -qq -ttt -e trace=write -e signal=none -s 24 -o "$work/trace" env LAVALAMP_DISPLAY=terminal LANG=C.UTF-8 "$lavalamp" <"$work/answers"
 INNER
   kitty --config NONE -o font_size=10 -o initial_window_width="${columns}c" \
     -o initial_window_height="${rows}c" -o confirm_os_window_close=0 sh "$work/inner.sh" \

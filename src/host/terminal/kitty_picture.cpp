@@ -18,7 +18,7 @@ constexpr std::size_t row_bytes = std::size_t{width} * 3;
 constexpr std::uint32_t query_id = 32;
 // zlib's own default: the pixels go in the command where the terminal is across a link, whose
 // bytes cost more than the time. For the lamp's turns it sends half what the fastest level does
-// (13 KB a retrace against 25 KB), at 2.2 ms against 0.7 ms a retrace
+// (19 KB a retrace against 36 KB), at 3.4 ms against 1.1 ms a retrace
 // (bench/terminal_benchmark.cpp).
 constexpr int compression_level = Z_DEFAULT_COMPRESSION;
 
