@@ -154,6 +154,49 @@ TEST(ScarceDescriptorsWithADisplay, EachMissingOneIsSaidInOneLine) {
 }
 #endif
 
+// --- a terminal that stops reading ---
+
+// The window ended by a key while the terminal it was started from takes nothing (a frozen
+// emulator): text mode's clear waits for the terminal without holding up the run. A signal is
+// served meanwhile; a terminal that reads again gets the clear, the farewell after it and the
+// shell's line end.
+class StalledTerminalWithTheWindow : public WindowFault, public testing::TestWithParam<bool> {};
+
+TEST_P(StalledTerminalWithTheWindow, AKeyInTheWindowEndsTheRunWithoutWaitingForTheTerminal) {
+  const bool reads_again = GetParam();
+  ASSERT_TRUE(x_.running()) << "Xvfb did not start";
+  TerminalChild child(lavalamp, 100, 40, window_environment(x_.display()));
+  reach(child, Phase::animation);
+  child.stall();
+  ASSERT_TRUE(x_.press_key(window_title, "Escape"));
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  while (x_.shows_window(window_title) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(50ms);
+  ASSERT_FALSE(x_.shows_window(window_title)) << "the key did not close the window";
+  if (reads_again) {
+    ASSERT_TRUE(child.wait_for(farewell_start, patience)) << transcript(child);
+  } else {
+    child.send_signal(SIGTERM);
+  }
+  const auto ending = child.wait_exit(patience);
+  ASSERT_TRUE(ending) << "no end" << transcript(child);
+  EXPECT_TRUE(ending->exited && ending->status == (reads_again ? 0 : 128 + SIGTERM))
+      << describe(*ending) << transcript(child);
+  EXPECT_EQ(child.errors(), "");
+  if (reads_again) {
+    const std::string& screen = child.screen();
+    EXPECT_NE(screen.find("\x1b[H\x1b[2J" + std::string(farewell_start)), std::string::npos)
+        << transcript(child);
+    EXPECT_TRUE(screen.ends_with("lavalamp project.\r\n")) << transcript(child);
+  }
+  expect_terminal_untouched(child);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reliability, StalledTerminalWithTheWindow, testing::Bool(),
+                         [](const auto& info) {
+                           return std::string(info.param ? "ReadingAgain" : "SignalServed");
+                         });
+
 // --- the terminal the window was started from: one keyboard, and job control ---
 
 class WindowAndTerminal : public WindowFault, public testing::Test {
