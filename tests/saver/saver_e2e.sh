@@ -8,8 +8,11 @@
 # - --root with XSCREENSAVER_WINDOW naming another client's window, as xscreensaver runs it: the
 #   picture in that window, fitted again when the window is resized; SIGTERM ends it and the
 #   window shows its own background again;
+# - -window-id naming a window whose client draws what it shows: after SIGTERM that client is
+#   asked to draw it again, and the window shows its contents, not only its background;
 # - -cycle 3: a new lamp, seeded from the clock 3 s or more on, follows the first;
-# - no window named: a window of its own shows the lamp; its close button ends it, status 0;
+# - no window named: a window of its own, which names its process (_NET_WM_PID), shows the lamp;
+#   its close button ends it, status 0;
 # - the window it draws on destroyed under it: one line, status 1.
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib/virtual_display.sh"
@@ -97,7 +100,7 @@ case_name="bad value"
 status=0
 "$saver" -root -points 0x >"$work/out" 2>"$work/err" || status=$?
 [ "$status" -eq 1 ] || fail "status $status"
-[ "$(cat "$work/err")" = "lavalamp-saver: '0x' is not a number of points (1 to 7281)" ] ||
+[ "$(cat "$work/err")" = "lavalamp-saver: -points must be a number of points from 1 to 7281, not '0x'" ] ||
   fail "not the one line"
 
 case_name="no display"
@@ -160,6 +163,30 @@ exec 8>&-
 wait "$window_pid" || true
 window_pid=""
 
+case_name="window with contents"
+rm -f "$work/window.id"
+"$foreign_window" 640 400 100 50 0x2040c0 0xc08020 <"$work/window.in" >"$work/window.id" &
+window_pid=$!
+exec 8>"$work/window.in"
+for _ in $(seq 100); do [ -s "$work/window.id" ] && break; sleep 0.05; done
+window=$(cat "$work/window.id")
+[ -n "$window" ] || fail "no window to draw on"
+"$saver" -window-id "$window" -points "$points" -bandwidth "$bandwidth" -time "$time" 8>&- \
+  2>"$work/err" &
+saver_pid=$!
+expect_picture 100 50 640 400
+expect_sigterm_ends
+# Its client draws again once told: within 15 s.
+for tries in $(seq 30 -1 1); do
+  screenshot after
+  $check colour "$work/after.ppm" 100 50 640 400 0xc08020 >"$work/check.txt" && break
+  [ "$tries" -gt 1 ] || { cat "$work/check.txt"; fail "the window's contents are not back"; }
+  sleep 0.5
+done
+exec 8>&-
+wait "$window_pid" || true
+window_pid=""
+
 case_name="several monitors"
 kill "$xvfb_pid" && wait "$xvfb_pid" 2>/dev/null || true
 start_virtual_display 5760x1080 "$work/xvfb.log" || fail "Xvfb did not start"
@@ -193,6 +220,7 @@ if [ -n "$send_wm_delete" ]; then
   own=$(own_window | head -1) || fail "no window of its own"
   eval "$(xdotool getwindowgeometry --shell "$own")"
   expect_picture "$X" "$Y" "$WIDTH" "$HEIGHT"
+  [ "$(xdotool getwindowpid "$own")" = "$saver_pid" ] || fail "its window does not name its process"
   "$send_wm_delete" "$own"
   status=0
   wait "$saver_pid" || status=$?
