@@ -16,6 +16,7 @@
 # - the window it draws on destroyed under it: one line, status 1.
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib/virtual_display.sh"
+source "$(dirname "$0")/../../scripts/lib/waiting.sh"
 saver=$1
 capture=$2
 foreign_window=$3
@@ -134,9 +135,8 @@ mkfifo "$work/window.in"
 "$foreign_window" 640 400 100 50 0x2040c0 <"$work/window.in" >"$work/window.id" &
 window_pid=$!
 exec 8>"$work/window.in"
-for _ in $(seq 100); do [ -s "$work/window.id" ] && break; sleep 0.05; done
+wait_until 15 "the window to draw on" test -s "$work/window.id"
 window=$(cat "$work/window.id")
-[ -n "$window" ] || fail "no window to draw on"
 XSCREENSAVER_WINDOW=$window "$saver" --points "$points" --bandwidth "$bandwidth" --time "$time" \
   --root 2>"$work/err" &
 saver_pid=$!
@@ -150,8 +150,7 @@ mkfifo "$work/cover.in"
 "$foreign_window" 800 740 100 50 0x000000 <"$work/cover.in" >"$work/cover.id" &
 cover_pid=$!
 exec 9>"$work/cover.in"
-for _ in $(seq 100); do [ -s "$work/cover.id" ] && break; sleep 0.05; done
-[ -s "$work/cover.id" ] || fail "no window to cover it with"
+wait_until 15 "the window to cover it with" test -s "$work/cover.id"
 exec 9>&-
 wait "$cover_pid" || true
 expect_picture 100 50 800 740
@@ -168,21 +167,16 @@ rm -f "$work/window.id"
 "$foreign_window" 640 400 100 50 0x2040c0 0xc08020 <"$work/window.in" >"$work/window.id" &
 window_pid=$!
 exec 8>"$work/window.in"
-for _ in $(seq 100); do [ -s "$work/window.id" ] && break; sleep 0.05; done
+wait_until 15 "the window to draw on" test -s "$work/window.id"
 window=$(cat "$work/window.id")
-[ -n "$window" ] || fail "no window to draw on"
 "$saver" -window-id "$window" -points "$points" -bandwidth "$bandwidth" -time "$time" 8>&- \
   2>"$work/err" &
 saver_pid=$!
 expect_picture 100 50 640 400
 expect_sigterm_ends
-# Its client draws again once told: within 15 s.
-for tries in $(seq 30 -1 1); do
-  screenshot after
-  $check colour "$work/after.ppm" 100 50 640 400 0xc08020 >"$work/check.txt" && break
-  [ "$tries" -gt 1 ] || { cat "$work/check.txt"; fail "the window's contents are not back"; }
-  sleep 0.5
-done
+# Its client draws them again once told.
+contents_back() { screenshot after && $check colour "$work/after.ppm" 100 50 640 400 0xc08020; }
+wait_until 15 "the window's contents to be back" contents_back
 exec 8>&-
 wait "$window_pid" || true
 window_pid=""
@@ -216,7 +210,7 @@ if [ -n "$send_wm_delete" ]; then
   "$saver" -points "$points" -bandwidth "$bandwidth" -time "$time" 2>"$work/err" &
   saver_pid=$!
   own_window() { xdotool search --onlyvisible --classname '^lavalamp-saver$'; }
-  for _ in $(seq 200); do own_window >/dev/null && break; sleep 0.05; done
+  wait_until 15 "its own window" own_window
   own=$(own_window | head -1) || fail "no window of its own"
   eval "$(xdotool getwindowgeometry --shell "$own")"
   expect_picture "$X" "$Y" "$WIDTH" "$HEIGHT"
@@ -234,7 +228,7 @@ rm -f "$work/window.id"
 "$foreign_window" 640 400 100 50 0x2040c0 <"$work/window.in" >"$work/window.id" &
 window_pid=$!
 exec 8>"$work/window.in"
-for _ in $(seq 100); do [ -s "$work/window.id" ] && break; sleep 0.05; done
+wait_until 15 "the window to draw on" test -s "$work/window.id"
 window=$(cat "$work/window.id")
 XSCREENSAVER_WINDOW=$window "$saver" --time "$time" --root 8>&- 2>"$work/err" &
 saver_pid=$!
