@@ -25,6 +25,8 @@ constexpr int picture_height = 200;
 constexpr PixelSize unknown_output_size{1280, 960};
 // Enough that one is free while the compositor holds the one shown and the one before.
 constexpr std::size_t buffer_count = 3;
+// The unused top byte of an XRGB8888 pixel, all ones as in an opaque ARGB8888 one.
+constexpr std::uint32_t opaque_padding = 0xFF000000;
 // How long show() waits for the compositor's first configure.
 constexpr int configure_wait_ms = 2000;
 
@@ -338,14 +340,19 @@ bool WaylandWindow::present(const std::uint8_t* pixels,
   if (new_border) frame = free_buffer(border_buffers_, 1, 1);
   if (!picture || (new_border && !frame)) return false;
 
+  // The padding byte of XRGB8888 set: weston's pixman renderer copies it into its framebuffer
+  // unchanged, and whatever reads that back as ARGB (its screenshooter) found the picture
+  // transparent where the byte was 0.
+  std::array<std::uint32_t, 256> opaque;
+  for (std::size_t i = 0; i < opaque.size(); ++i) opaque[i] = colours[i] | opaque_padding;
   std::uint32_t* out = picture->pixels();
-  for (int i = 0; i < picture_width * picture_height; ++i) out[i] = colours[pixels[i]];
+  for (int i = 0; i < picture_width * picture_height; ++i) out[i] = opaque[pixels[i]];
   picture->attached();
   wl_surface_attach(picture_surface_, picture->buffer(), 0, 0);
   wl_surface_damage_buffer(picture_surface_, 0, 0, picture_width, picture_height);
   wl_surface_commit(picture_surface_);  // takes effect with the window's commit below
   if (new_border) {
-    frame->pixels()[0] = border;
+    frame->pixels()[0] = border | opaque_padding;
     frame->attached();
     wl_surface_attach(surface_, frame->buffer(), 0, 0);
     wl_surface_damage_buffer(surface_, 0, 0, 1, 1);
