@@ -4,7 +4,9 @@
 # - LAVALAMP_DISPLAY unset, and again with SDL_VIDEODRIVER=wayland: a window opens (its toplevel
 #   and the picture committed to it, frame after frame, without ever asking for the compositor's
 #   frame callbacks) and shows what lavalamp-capture paints for the same answers and seed (weston's
-#   screenshot at sample points), a key typed in the terminal ends the run, status 0;
+#   screenshot at sample points: weston smooths a viewporter surface, so the window scales the
+#   picture itself here, and a smoothed picture fails), a key typed in the terminal ends the run,
+#   status 0;
 # - weston's fullscreen shell (no xdg_wm_base): one line saying why no window opens, the picture
 #   in the terminal, a key, status 0.
 set -euo pipefail
