@@ -7,8 +7,10 @@
 #include <cstring>
 #include <limits>
 #include <optional>
-#include <thread>
 #include <vector>
+#if !defined(__wasm__)
+#include <thread>
+#endif
 
 #include "fastfield/painting.h"
 #include "runtime/math.h"
@@ -108,6 +110,32 @@ int decided_index(double mean, double bound) {
 
 namespace {
 
+#if defined(__wasm__)
+
+// The page has one thread, shared with the browser: each row is computed when it is asked for.
+class RowsAhead {
+ public:
+  RowsAhead(const Kernel& kernel, const FieldPoints& points, int)
+      : kernel_(kernel), points_(points), dy2_(points.y.size()), lanes_(points.lanes) {
+    lanes_.dy2 = dy2_.data();
+  }
+
+  const RowMeans& row(std::int32_t r) {
+    row_squares(points_, r, dy2_.data());
+    kernel_.row_means(lanes_, row_.means, row_.bounds);
+    return row_;
+  }
+
+ private:
+  const Kernel& kernel_;
+  const FieldPoints& points_;
+  std::vector<double> dy2_;
+  PointLanes lanes_;
+  RowMeans row_;
+};
+
+#else
+
 // The rows' means and bounds, computed ahead of the painting by other threads: each takes the
 // next row not yet taken. The painting thread waits for each row in turn and puts its pixels, so
 // that the screen gets them in the order of the faithful loop.
@@ -155,6 +183,8 @@ class RowsAhead {
   std::vector<std::thread> threads_;
 };
 
+#endif
+
 }  // namespace
 
 long paint_field_with(const Kernel& kernel, const sim::Blob* blobs, std::int16_t blob_count,
@@ -186,6 +216,19 @@ long paint_field_with(const Kernel& kernel, const sim::Blob* blobs, std::int16_t
   return fallbacks;
 }
 
+#if defined(__wasm__)
+
+int painting_threads() {
+  return 1;
+}
+
+int available_kernels(const Kernel* out[3]) {
+  out[0] = &wasm_simd();
+  return 1;
+}
+
+#else
+
 int painting_threads() {
   const unsigned cores = std::thread::hardware_concurrency();
   return cores > 1 ? static_cast<int>(std::min(cores, 64u)) : 1;
@@ -199,6 +242,8 @@ int available_kernels(const Kernel* out[3]) {
   out[n++] = &sse2();
   return n;
 }
+
+#endif
 
 const Kernel& best_kernel() {
   static const Kernel* const best = [] {

@@ -30,9 +30,13 @@ struct Kernel {
                 double* out_waves, double* out_arguments);
 };
 
+#if defined(__wasm_simd128__)
+const Kernel& wasm_simd();
+#else
 const Kernel& sse2();
 const Kernel& avx2();
 const Kernel& avx512();
+#endif
 
 // The kernels this processor can run, the widest first.
 int available_kernels(const Kernel* out[3]);

@@ -15,7 +15,11 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#else
 #include <immintrin.h>
+#endif
 
 #include <cstdint>
 
@@ -35,7 +39,18 @@ typedef std::int64_t LaneBits __attribute__((vector_size(lanes * sizeof(double))
 
 // One register of the set a vector: its square root (correctly rounded, lane by lane) and the
 // broadcasts.
-#if defined(__AVX512F__)
+#if defined(__wasm_simd128__)
+static_assert(lanes == 2);
+inline Lanes lanes_sqrt(Lanes x) {
+  return (Lanes)wasm_f64x2_sqrt((v128_t)x);
+}
+inline Lanes broadcast(double x) {
+  return (Lanes)wasm_f64x2_splat(x);
+}
+inline LaneBits broadcast_bits(std::int64_t x) {
+  return (LaneBits)wasm_i64x2_splat(x);
+}
+#elif defined(__AVX512F__)
 static_assert(lanes == 8);
 inline Lanes lanes_sqrt(Lanes x) {
   return _mm512_sqrt_pd(x);
