@@ -5,4 +5,9 @@
 
 namespace fastfield {
 LAVALAMP_KERNEL(wasm_simd)
+
+void wasm_simd_columns(const PointLanes& points, int begin, int end, double* means,
+                       double* bounds) {
+  column_means(points, begin, end, means, bounds);
+}
 }  // namespace fastfield

@@ -32,6 +32,9 @@ struct Kernel {
 
 #if defined(__wasm_simd128__)
 const Kernel& wasm_simd();
+// A part of a row, columns begin to end (multiples of 4), as row_means computes them: the page
+// shares its one thread with the browser, which may have it back between two parts.
+void wasm_simd_columns(const PointLanes& points, int begin, int end, double* means, double* bounds);
 #else
 const Kernel& sse2();
 const Kernel& avx2();

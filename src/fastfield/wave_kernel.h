@@ -135,11 +135,12 @@ inline Lanes wave(Lanes argument, Lanes cosine, LaneBits flip) {
   return (Lanes)((LaneBits)sine ^ sign);
 }
 
-// Means and bounds of the row's columns, two vectors of them a step.
-void row_means(const PointLanes& points, double* means, double* bounds) {
+// Means and bounds of the row's columns from `begin` to `end`, two vectors of them a step (begin
+// and end multiples of 2 * lanes), into means[begin..end) and bounds[begin..end).
+void column_means(const PointLanes& points, int begin, int end, double* means, double* bounds) {
   Lanes column{};
   for (int i = 0; i < lanes; ++i) column[i] = i;
-  for (int first = 0; first < row_width; first += 2 * lanes) {
+  for (int first = begin; first < end; first += 2 * lanes) {
     const Lanes left = column + static_cast<double>(first);
     const Lanes right = left + static_cast<double>(lanes);
     PixelSums<Lanes> left_sums, right_sums;
@@ -166,6 +167,11 @@ void row_means(const PointLanes& points, double* means, double* bounds) {
       bounds[first + lanes + i] = bound[i];
     }
   }
+}
+
+// Means and bounds of all the row's columns.
+void row_means(const PointLanes& points, double* means, double* bounds) {
+  column_means(points, 0, row_width, means, bounds);
 }
 
 void waves(const double* d2, const double* cosine, int count, std::int16_t bandwidth,
