@@ -19,7 +19,7 @@ for (const tf of tfs) {
   console.log("chromium tf", tf, "|", out.join(" | "));
 }
 await browser.close();
-const firefox = await launchFirefox();
+if (process.env.FF) {} const firefox = await launchFirefox();
 const { contexts } = await firefox.send("browsingContext.getTree", {});
 const context = contexts[0].context;
 await firefox.send("browsingContext.setViewport", { context, viewport: { width: 1280, height: 1000 } });
