@@ -21,7 +21,10 @@ command -v npm >/dev/null || test_packages+=(npm)
 scripts/install-deps --tests "${test_packages[@]}"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-if ! { cmake --preset default -DLAVALAMP_TESTS=ON -DLAVALAMP_BENCHMARKS=ON && cmake --build --preset default --target lavalamp-record lavalamp-capture lavalamp-kernel-bits &&
+# The native SSE2 kernel, for the page's to be held against, on x86-64.
+native_tools=(lavalamp-record lavalamp-capture)
+[ "$(uname -m)" = x86_64 ] && native_tools+=(lavalamp-kernel-bits)
+if ! { cmake --preset default -DLAVALAMP_TESTS=ON -DLAVALAMP_BENCHMARKS=ON && cmake --build --preset default --target "${native_tools[@]}" &&
        (cd tests/web && npm ci --no-audit --no-fund); } >"$log" 2>&1; then
   cat "$log" >&2
   exit 1

@@ -43,16 +43,18 @@ for (let i = 0; i < native.length; i++) {
 }
 
 // The page's fast-path kernel (WebAssembly's SIMD128) against the native SSE2 one: the same bits
-// for every wave a pixel can have and every mean and bound of whole fields.
+// for every wave a pixel can have and every mean and bound of whole fields. Only an x86-64 build
+// has SSE2's kernel.
 const kernelBits = (command, args) =>
   execFileSync(command, args, { env, maxBuffer: 1 << 20 }).toString().trimEnd().split("\n");
-const nativeBits = kernelBits(requireFile(join(nativeBuild, "lavalamp-kernel-bits"), "build the native tree"), []);
-const wasmBits = kernelBits(process.execPath, [
-  "--no-experimental-fetch",
-  requireFile(join(wasmBuild, "lavalamp-kernel-bits.js"), "build the page (scripts/web)"),
-]);
 
-test("the page's kernel computes the native SSE2 kernel's bits", () => {
+test("the page's kernel computes the native SSE2 kernel's bits", { skip: process.arch !== "x64" }, () => {
+  const nativeBits = kernelBits(
+    requireFile(join(nativeBuild, "lavalamp-kernel-bits"), "build the native tree"), []);
+  const wasmBits = kernelBits(process.execPath, [
+    "--no-experimental-fetch",
+    requireFile(join(wasmBuild, "lavalamp-kernel-bits.js"), "build the page (scripts/web)"),
+  ]);
   assert.ok(nativeBits.length >= 10, nativeBits.join("\n"));
   assert.deepEqual(wasmBits, nativeBits);
 });
