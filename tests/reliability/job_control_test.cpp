@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <string>
 
 #include "child_process.h"
@@ -109,6 +110,34 @@ INSTANTIATE_TEST_SUITE_P(JobControl, CtrlZ, testing::Values(Phase::painting, Pha
                            return std::string(info.param == Phase::painting ? "InThePainting"
                                                                             : "InTheAnimation");
                          });
+
+// A terminal that never answers: Ctrl-Z stops the job during the wait for its answers, before a
+// picture; fg asks again, and SIGTERM during that wait ends the run at once, again before one.
+TEST(JobControl, StopsAndEndsDuringTheWaitForASilentTerminal) {
+  if (std::getenv("LAVALAMP_TERMINAL_GRAPHICS")) GTEST_SKIP() << "a forced way asks nothing";
+  constexpr std::string_view da1_question = "\x1b[c";
+  TerminalChild child(lavalamp, 100, 40, job(Start::foreground_job));
+  child.answer_nothing();
+  start_picture(child, "1");
+  ASSERT_TRUE(child.wait_for(da1_question, patience)) << transcript(child);
+  std::size_t asked = child.screen().find(da1_question);
+  child.type(ctrl_z);
+  expect_stopped_and_given_back(child, SIGTSTP);
+  EXPECT_EQ(drawn_cells(std::string_view(child.screen()).substr(asked)).cells, 0)
+      << "a picture drawn before the stop" << transcript(child);
+  const std::size_t continued = child.screen().size();
+  child.continue_in_foreground();
+  ASSERT_TRUE(child.wait_for(da1_question, patience, continued)) << "not asked again";
+  asked = child.screen().find(da1_question, continued);
+  child.send_signal(SIGTERM);
+  const auto ending = child.wait_exit(patience);
+  ASSERT_TRUE(ending) << transcript(child);
+  EXPECT_TRUE(ending->exited && ending->status == 128 + SIGTERM)
+      << describe(*ending) << transcript(child);
+  EXPECT_EQ(drawn_cells(std::string_view(child.screen()).substr(asked)).cells, 0)
+      << "a picture drawn before SIGTERM was served" << transcript(child);
+  expect_terminal_given_back(child);
+}
 
 TEST(JobControl, CtrlZInTheDialogueStopsAsBeforeAndCtrlZWorksAgainInTheAnimation) {
   TerminalChild child(lavalamp, 100, 40, job(Start::foreground_job));
