@@ -57,7 +57,7 @@ void expect_picture_back(TerminalChild& child, const CellExtent& picture) {
       << "the picture did not come back" << transcript(child);
   child.pump(700ms);
   EXPECT_TRUE(modes_are_raw(child.modes())) << "keys no longer raw";
-  const CellExtent redrawn = drawn_cells(since_last_entry(child));
+  const CellExtent redrawn = drawn_picture(since_last_entry(child));
   if (picture.cells > 0) {
     EXPECT_EQ(redrawn.columns(), picture.columns());
     EXPECT_EQ(redrawn.rows(), picture.rows());
@@ -90,7 +90,7 @@ TEST_P(CtrlZ, GivesTheTerminalBackStopsAndRedrawsTheWholePictureOnFg) {
   } else {
     start_picture(child, "1");
     child.pump(1500ms);  // one point is painted in well under that
-    picture = drawn_cells(since_last_entry(child));
+    picture = drawn_picture(since_last_entry(child));
     ASSERT_GT(picture.cells, 0) << transcript(child);
   }
   child.type(ctrl_z);
@@ -123,7 +123,7 @@ TEST(JobControl, StopsAndEndsDuringTheWaitForASilentTerminal) {
   std::size_t asked = child.screen().find(da1_question);
   child.type(ctrl_z);
   expect_stopped_and_given_back(child, SIGTSTP);
-  EXPECT_EQ(drawn_cells(std::string_view(child.screen()).substr(asked)).cells, 0)
+  EXPECT_EQ(drawn_picture(std::string_view(child.screen()).substr(asked)).cells, 0)
       << "a picture drawn before the stop" << transcript(child);
   const std::size_t continued = child.screen().size();
   child.continue_in_foreground();
@@ -134,7 +134,7 @@ TEST(JobControl, StopsAndEndsDuringTheWaitForASilentTerminal) {
   ASSERT_TRUE(ending) << transcript(child);
   EXPECT_TRUE(ending->exited && ending->status == 128 + SIGTERM)
       << describe(*ending) << transcript(child);
-  EXPECT_EQ(drawn_cells(std::string_view(child.screen()).substr(asked)).cells, 0)
+  EXPECT_EQ(drawn_picture(std::string_view(child.screen()).substr(asked)).cells, 0)
       << "a picture drawn before SIGTERM was served" << transcript(child);
   expect_terminal_given_back(child);
 }
@@ -149,7 +149,7 @@ TEST(JobControl, CtrlZInTheDialogueStopsAsBeforeAndCtrlZWorksAgainInTheAnimation
   child.pump(200ms);
   start_picture(child, "1");
   child.pump(1500ms);
-  const CellExtent picture = drawn_cells(since_last_entry(child));
+  const CellExtent picture = drawn_picture(since_last_entry(child));
   child.type(ctrl_z);
   expect_stopped_and_given_back(child, SIGTSTP);
   expect_picture_back(child, picture);
@@ -184,7 +184,7 @@ TEST(JobControl, ContinuedInTheBackgroundItWaitsStoppedForTheTerminal) {
   TerminalChild child(lavalamp, 100, 40, job(Start::foreground_job));
   start_picture(child, "1");
   child.pump(1500ms);
-  const CellExtent picture = drawn_cells(since_last_entry(child));
+  const CellExtent picture = drawn_picture(since_last_entry(child));
   child.type(ctrl_z);
   expect_stopped_and_given_back(child, SIGTSTP);
   // bg: the terminal stays the shell's; the job stops again as soon as it would take it.
@@ -252,7 +252,7 @@ TEST(JobControl, StoppedFromElsewhereThePictureIsTakenAnewWhenContinued) {
   TerminalChild child(lavalamp, 100, 40, job(Start::foreground_job));
   start_picture(child, "1");
   child.pump(1500ms);
-  const CellExtent picture = drawn_cells(since_last_entry(child));
+  const CellExtent picture = drawn_picture(since_last_entry(child));
   child.send_signal(SIGSTOP);  // no chance to give anything back before the stop
   ASSERT_EQ(child.wait_stopped(patience), SIGSTOP) << transcript(child);
   const std::size_t stopped = child.screen().size();

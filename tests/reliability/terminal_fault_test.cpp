@@ -137,6 +137,8 @@ struct ResizeCase {
 class ResizedDuringTheAnimation : public testing::TestWithParam<ResizeCase> {};
 
 TEST_P(ResizedDuringTheAnimation, FitsThePictureAgainAndKeysStillEndTheRun) {
+  if (std::getenv("LAVALAMP_TERMINAL_GRAPHICS") == std::string_view("sixel"))
+    GTEST_SKIP() << "cells only: a sixel image's fit is the encoder's tests'";
   const ResizeCase& c = GetParam();
   TerminalChild child(lavalamp, 100, 40);
   start_picture(child, "1");
