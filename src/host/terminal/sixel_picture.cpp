@@ -12,6 +12,10 @@ int percent_of(std::uint8_t value) {
   return (value * 100 + 127) / 255;
 }
 
+// Columns without a register's pixel that cut its pass in pieces (BandWriter::write_pieces): a
+// shorter stretch costs less painted over than a colour selected again.
+constexpr int piece_gap = 4;
+
 void put_run(std::string& out, char sixel, int count) {
   if (count > 3) {
     out += '!';
@@ -77,6 +81,36 @@ class BandWriter {
     remaining_.assign(std::size_t(width_), full);
     pieces_.clear();
     for (const int k : order) pieces_.push_back({k, band_.first[k], band_.last[k]});
+    lay_lines(selected, defined, out);
+  }
+
+  // The band in pieces: each register's pixels cut where `gap` columns or more go without one,
+  // the pieces laid along each line by where they start, the leftmost that fits next, so that
+  // a line holds as many as it can.
+  void write_pieces(int gap, int& selected, std::vector<bool>& defined, std::string& out) {
+    const auto full = static_cast<std::uint8_t>((1u << band_.rows) - 1);
+    remaining_.assign(std::size_t(width_), full);
+    pieces_.clear();
+    for (int k = 0; k < static_cast<int>(band_.registers.size()); ++k) {
+      const std::uint8_t* own = &band_.masks[std::size_t(k) * width_];
+      int start = band_.first[k], end = start;
+      for (int x = start + 1; x <= band_.last[k]; ++x) {
+        if (!own[x]) continue;
+        if (x - end > gap) {
+          pieces_.push_back({k, start, end});
+          start = x;
+        }
+        end = x;
+      }
+      pieces_.push_back({k, start, end});
+    }
+    std::stable_sort(pieces_.begin(), pieces_.end(),
+                     [](const Piece& a, const Piece& b) { return a.first < b.first; });
+    lay_lines(selected, defined, out);
+  }
+
+ private:
+  void lay_lines(int& selected, std::vector<bool>& defined, std::string& out) {
     std::size_t left = pieces_.size();
     for (bool first_line = true; left > 0; first_line = false) {
       if (!first_line) out += '$';
@@ -91,7 +125,6 @@ class BandWriter {
     }
   }
 
- private:
   struct Piece {
     int k, first, last;  // -1 once written
   };
@@ -142,28 +175,19 @@ class BandWriter {
   std::vector<Piece> pieces_;
 };
 
-// The orders a band is tried in; the shortest is kept. Each begins with the register selected
-// last, when the band shows it, which saves selecting it again.
-std::vector<std::vector<int>> orders_to_try(const Band& band, int selected,
-                                            const std::vector<int>& register_values) {
-  std::vector<int> base(band.registers.size());
-  for (std::size_t k = 0; k < base.size(); ++k) base[k] = static_cast<int>(k);
-  std::vector<std::vector<int>> orders;
-  const auto add = [&](auto before) {
-    std::vector<int> order = base;
-    std::stable_sort(order.begin(), order.end(), before);
-    const auto kept = std::find_if(order.begin(), order.end(),
-                                   [&](int k) { return band.registers[k] == selected; });
-    if (kept != order.end()) std::rotate(order.begin(), kept, kept + 1);
-    orders.push_back(std::move(order));
-  };
-  add([](int, int) { return false; });  // as the band first shows them
-  // By pixel value: the field's values rise towards a blob's middle, so each value's pass paints
-  // its ring and everything within in long runs.
-  add([&](int a, int b) {
+// The band's registers by the lowest pixel value each stands for: the field's values rise towards
+// a blob's middle, so each value's pass paints its ring and everything within in long runs. It
+// begins with the register selected last, when the band shows it, which saves selecting it again.
+std::vector<int> by_value(const Band& band, int selected, const std::vector<int>& register_values) {
+  std::vector<int> order(band.registers.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
     return register_values[band.registers[a]] < register_values[band.registers[b]];
   });
-  return orders;
+  const auto kept = std::find_if(order.begin(), order.end(),
+                                 [&](int k) { return band.registers[k] == selected; });
+  if (kept != order.end()) std::rotate(order.begin(), kept, kept + 1);
+  return order;
 }
 
 }  // namespace
@@ -252,18 +276,25 @@ void encode_sixel(const pc::Frame& frame, const SixelLayout& layout, std::string
     std::vector<bool> best_defined;
     best.clear();
     bool tried = false;
-    for (const std::vector<int>& order : orders_to_try(band, selected, register_values)) {
+    const auto keep_shortest = [&](auto write) {
       int s = selected;
       std::vector<bool> d = defined;
       trial.clear();
-      writer.write(order, s, d, trial);
+      write(s, d, trial);
       if (!tried || trial.size() < best.size()) {
         tried = true;
         std::swap(best, trial);
         best_selected = s;
         best_defined = std::move(d);
       }
-    }
+    };
+    // Whole passes by value, or pieces packed along the lines: the shorter.
+    const std::vector<int> order = by_value(band, selected, register_values);
+    keep_shortest(
+        [&](int& s, std::vector<bool>& d, std::string& o) { writer.write(order, s, d, o); });
+    keep_shortest([&](int& s, std::vector<bool>& d, std::string& o) {
+      writer.write_pieces(piece_gap, s, d, o);
+    });
     out += best;
     selected = best_selected;
     defined = std::move(best_defined);

@@ -6,8 +6,8 @@
 // one colour share one), given as the DAC's colour in whole percents the first time it is
 // selected; each six-row band drawn colour by colour, only the colours it shows and each only as
 // far as it reaches, a colour's pass also painting pixels a later pass paints again where that
-// makes its runs longer, passes that fit side by side on one line, runs of one sixel as a
-// repeat; of a few orders of its colours, each band takes the shortest.
+// makes its runs longer, passes or pieces of them side by side along a line, runs of one sixel as
+// a repeat; of two ways to lay out its passes, each band takes the shorter.
 #pragma once
 
 #include <cstdint>
