@@ -264,8 +264,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 
-// The sixel image decoded again, as a terminal draws it: every pixel of the scaled picture in
-// its register's colour, the registers the DAC's colours in whole percents.
+// The sixel image decoded again, as xterm draws it: every pixel of the scaled picture in its
+// register's colour, the registers the DAC's colours in whole percents.
 
 namespace {
 
@@ -300,7 +300,9 @@ Decoded decode_sixel(const std::string& image) {
     const char c = image[i];
     if (c == '#') {
       ++i;
-      current = number();
+      const int reg = number();
+      // A definition leaves the colour drawn with as it was (xterm); '#n' alone selects.
+      if (image[i] != ';') current = reg;
       if (image[i] == ';') {
         ++i;
         EXPECT_EQ(number(), 2);
@@ -310,7 +312,7 @@ Decoded decode_sixel(const std::string& image) {
         const int g = number();
         ++i;
         const int b = number();
-        registers[current] = r << 16 | g << 8 | b;
+        registers[reg] = r << 16 | g << 8 | b;
         ++d.registers;
       }
     } else if (c == '$') {

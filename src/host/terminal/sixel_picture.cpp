@@ -68,26 +68,24 @@ struct Band {
 // anew ('$').
 class BandWriter {
  public:
-  BandWriter(const Band& band, int width, const std::vector<int>& register_colours)
-      : band_(band), width_(width), register_colours_(register_colours) {}
+  BandWriter(const Band& band, int width) : band_(band), width_(width) {}
 
   // The band's passes in `order` (indices into band.registers) appended to `out`; `selected`
-  // and `defined` are the registers' state before and after. The passes are laid along each
+  // is the register selected before and after. The passes are laid along each
   // line left to right in their order, each where the one before ended: a line holds what fits,
   // and the next line ('$') takes the rest.
-  void write(const std::vector<int>& order, int& selected, std::vector<bool>& defined,
-             std::string& out) {
+  void write(const std::vector<int>& order, int& selected, std::string& out) {
     const auto full = static_cast<std::uint8_t>((1u << band_.rows) - 1);
     remaining_.assign(std::size_t(width_), full);
     pieces_.clear();
     for (const int k : order) pieces_.push_back({k, band_.first[k], band_.last[k]});
-    lay_lines(selected, defined, out);
+    lay_lines(selected, out);
   }
 
   // The band in pieces: each register's pixels cut where `gap` columns or more go without one,
   // the pieces laid along each line by where they start, the leftmost that fits next, so that
   // a line holds as many as it can.
-  void write_pieces(int gap, int& selected, std::vector<bool>& defined, std::string& out) {
+  void write_pieces(int gap, int& selected, std::string& out) {
     const auto full = static_cast<std::uint8_t>((1u << band_.rows) - 1);
     remaining_.assign(std::size_t(width_), full);
     pieces_.clear();
@@ -106,18 +104,18 @@ class BandWriter {
     }
     std::stable_sort(pieces_.begin(), pieces_.end(),
                      [](const Piece& a, const Piece& b) { return a.first < b.first; });
-    lay_lines(selected, defined, out);
+    lay_lines(selected, out);
   }
 
  private:
-  void lay_lines(int& selected, std::vector<bool>& defined, std::string& out) {
+  void lay_lines(int& selected, std::string& out) {
     std::size_t left = pieces_.size();
     for (bool first_line = true; left > 0; first_line = false) {
       if (!first_line) out += '$';
       int at = 0;  // the column the line stands at
       for (Piece& piece : pieces_) {
         if (piece.k < 0 || piece.first < at) continue;
-        write_piece(piece, selected, defined, at, out);
+        write_piece(piece, selected, at, out);
         at = piece.last + 1;
         piece.k = -1;
         --left;
@@ -129,10 +127,9 @@ class BandWriter {
     int k, first, last;  // -1 once written
   };
 
-  void write_piece(const Piece& piece, int& selected, std::vector<bool>& defined, int at,
-                   std::string& out) {
+  void write_piece(const Piece& piece, int& selected, int at, std::string& out) {
     const std::uint8_t* own = &band_.masks[std::size_t(piece.k) * width_];
-    select(band_.registers[piece.k], selected, defined, out);
+    select(band_.registers[piece.k], selected, out);
     if (piece.first > at) put_run(out, '?', piece.first - at);
     for (int x = piece.first; x <= piece.last;) {
       std::uint8_t low = own[x], high = remaining_[x];
@@ -151,26 +148,16 @@ class BandWriter {
       remaining_[x] &= static_cast<std::uint8_t>(~own[x]);
   }
 
-  // '#n' selects register n; its colour goes with it the first time, as "#n;2;r;g;b".
-  void select(int reg, int& selected, std::vector<bool>& defined, std::string& out) const {
+  // '#n' selects register n.
+  static void select(int reg, int& selected, std::string& out) {
     if (reg == selected) return;
     selected = reg;
     out += '#';
     out += std::to_string(reg);
-    if (defined[reg]) return;
-    defined[reg] = true;
-    const int colour = register_colours_[reg];
-    out += ";2;";
-    out += std::to_string(colour >> 16);
-    out += ';';
-    out += std::to_string(colour >> 8 & 0xFF);
-    out += ';';
-    out += std::to_string(colour & 0xFF);
   }
 
   const Band& band_;
   int width_;
-  const std::vector<int>& register_colours_;
   std::vector<std::uint8_t> remaining_;  // each column's pixels no pass has painted for good
   std::vector<Piece> pieces_;
 };
@@ -241,10 +228,22 @@ void encode_sixel(const pc::Frame& frame, const SixelLayout& layout, std::string
   out += std::to_string(width);
   out += ';';
   out += std::to_string(height);
+  // The registers' colours, each once, before any pixel: xterm's "#n;2;r;g;b" defines register n
+  // but leaves the colour drawn with as it was, so the pixels select theirs apart ('#n').
+  for (std::size_t reg = 0; reg < register_colours.size(); ++reg) {
+    const int colour = register_colours[reg];
+    out += '#';
+    out += std::to_string(reg);
+    out += ";2;";
+    out += std::to_string(colour >> 16);
+    out += ';';
+    out += std::to_string(colour >> 8 & 0xFF);
+    out += ';';
+    out += std::to_string(colour & 0xFF);
+  }
 
   Band band;
   std::vector<int> local_of(register_colours.size(), -1);
-  std::vector<bool> defined(register_colours.size(), false);
   int selected = -1;
   std::string best, trial;
   for (int top = 0; top < height; top += 6) {
@@ -271,33 +270,26 @@ void encode_sixel(const pc::Frame& frame, const SixelLayout& layout, std::string
         band.last[k] = x;
       }
     }
-    BandWriter writer(band, width, register_colours);
+    BandWriter writer(band, width);
     int best_selected = selected;
-    std::vector<bool> best_defined;
     best.clear();
     bool tried = false;
     const auto keep_shortest = [&](auto write) {
       int s = selected;
-      std::vector<bool> d = defined;
       trial.clear();
-      write(s, d, trial);
+      write(s, trial);
       if (!tried || trial.size() < best.size()) {
         tried = true;
         std::swap(best, trial);
         best_selected = s;
-        best_defined = std::move(d);
       }
     };
     // Whole passes by value, or pieces packed along the lines: the shorter.
     const std::vector<int> order = by_value(band, selected, register_values);
-    keep_shortest(
-        [&](int& s, std::vector<bool>& d, std::string& o) { writer.write(order, s, d, o); });
-    keep_shortest([&](int& s, std::vector<bool>& d, std::string& o) {
-      writer.write_pieces(piece_gap, s, d, o);
-    });
+    keep_shortest([&](int& s, std::string& o) { writer.write(order, s, o); });
+    keep_shortest([&](int& s, std::string& o) { writer.write_pieces(piece_gap, s, o); });
     out += best;
     selected = best_selected;
-    defined = std::move(best_defined);
     if (top + 6 < height) out += '-';
   }
   out += "\x1b\\";
