@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # What lavalamp costs tmux at 200 x 60 cells with 24-bit colour once only the palette turns: the
 # tmux server's CPU time (its /proc ticks) over a fixed number of pictures lavalamp writes to the
-# pane, as milliseconds a picture and as a share of a core at 17.52 pictures a second (one a
-# rotation step), and lavalamp's bytes. With two builds, their runs alternate, so that both are
+# pane, as milliseconds a picture and as its share of a core, and lavalamp's bytes. With two builds, their runs alternate, so that both are
 # measured under the same load.
 #
 # A pseudo-terminal of the script's own stands for tmux's terminal; it reads as fast as tmux
@@ -24,11 +23,10 @@ done
 command -v tmux >/dev/null || { echo "tmux missing" >&2; exit 1; }
 
 exec /usr/bin/python3 - "$pictures" "$rounds" "$points" "${builds[@]}" <<'PYTHON'
-import os, pty, select, shlex, subprocess, sys, tempfile, time
+import fcntl, os, pty, select, shlex, struct, subprocess, sys, tempfile, termios, time
 
 pictures, rounds, points, builds = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), sys.argv[4:]
 ticks = os.sysconf("SC_CLK_TCK")
-step_rate = 70.086 / 4  # the rotation's steps a second: one every fourth retrace
 picture_end = b"\x1b[H"  # each picture written to the pane ends by homing the cursor
 
 def cpu_seconds(pid):
@@ -51,6 +49,8 @@ def run(build, folder):
     pid, fd = pty.fork()
     if pid == 0:
         os.execvpe("tmux", tmux + ["new-session", "-x", "200", "-y", "60", command], env)
+    # tmux's terminal 200 x 60: the window takes its client's size.
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 60, 200, 0, 0))
     outer = [0, b""]
     def pump(seconds):
         end = time.monotonic() + seconds
@@ -72,7 +72,8 @@ def run(build, folder):
             pump(0.05)
     try:
         until(lambda: ask("display", "-p", "#{pane_pid}").strip(), "the tmux session")
-        ask("resize-window", "-x", "200", "-y", "60")
+        if ask("display", "-p", "#{pane_width} x #{pane_height}").strip() != "200 x 60":
+            sys.exit("the pane is not 200 x 60")
         until(lambda: "How many points?" in ask("capture-pane", "-p"), "the dialogue")
         ask("send-keys", str(points), "Enter", "9", "Enter")
         until(lambda: ask("display", "-p", "#{alternate_on}").strip() == "1", "the picture")
@@ -107,14 +108,13 @@ def run(build, folder):
 
 print(f"tmux 200 x 60, 24-bit colour, {pictures} pictures a run, load: "
       f"{os.getloadavg()[0]:.1f} on {os.cpu_count()} cores")
-print(f"{'build':40} {'tmux ms/picture':>15} {'tmux % at 17.52/s':>17} {'pictures/s':>10} "
-      f"{'lavalamp B/picture':>18} {'lavalamp B/s at 17.52':>21} {'tmux out B/picture':>18}")
+print(f"{'build':40} {'pictures/s':>10} {'tmux ms/picture':>15} {'tmux CPU':>8} "
+      f"{'lavalamp B/picture':>18} {'lavalamp B/s':>12} {'tmux out B/picture':>18}")
 for _ in range(rounds):
     for build in builds:
         with tempfile.TemporaryDirectory() as folder:
             cpu, elapsed, inner, outer = run(build, folder)
-        per = 1000 * cpu / pictures
-        print(f"{build:40} {per:15.2f} {100 * cpu / pictures * step_rate:16.1f}% "
-              f"{pictures / elapsed:10.1f} {inner / pictures:18,.0f} "
-              f"{inner / pictures * step_rate:21,.0f} {outer / pictures:18,.0f}", flush=True)
+        print(f"{build:40} {pictures / elapsed:10.1f} {1000 * cpu / pictures:15.2f} "
+              f"{100 * cpu / elapsed:7.1f}% {inner / pictures:18,.0f} {inner / elapsed:12,.0f} "
+              f"{outer / pictures:18,.0f}", flush=True)
 PYTHON
