@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <string>
 
 #include "child_process.h"
@@ -114,9 +113,11 @@ INSTANTIATE_TEST_SUITE_P(JobControl, CtrlZ, testing::Values(Phase::painting, Pha
 // A terminal that never answers: Ctrl-Z stops the job during the wait for its answers, before a
 // picture; fg asks again, and SIGTERM during that wait ends the run at once, again before one.
 TEST(JobControl, StopsAndEndsDuringTheWaitForASilentTerminal) {
-  if (std::getenv("LAVALAMP_TERMINAL_GRAPHICS")) GTEST_SKIP() << "a forced way asks nothing";
   constexpr std::string_view da1_question = "\x1b[c";
-  TerminalChild child(lavalamp, 100, 40, job(Start::foreground_job));
+  // Asked whatever way the other tests force: a forced way asks nothing.
+  Launch launch = job(Start::foreground_job);
+  launch.environment = with_variable(launch.environment, "LAVALAMP_TERMINAL_GRAPHICS", nullptr);
+  TerminalChild child(lavalamp, 100, 40, launch);
   child.answer_nothing();
   start_picture(child, "1");
   ASSERT_TRUE(child.wait_for(da1_question, patience)) << transcript(child);

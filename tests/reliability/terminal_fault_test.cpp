@@ -137,9 +137,6 @@ struct ResizeCase {
 class ResizedDuringTheAnimation : public testing::TestWithParam<ResizeCase> {};
 
 TEST_P(ResizedDuringTheAnimation, FitsThePictureAgainAndKeysStillEndTheRun) {
-  const char* forced = std::getenv("LAVALAMP_TERMINAL_GRAPHICS");
-  if (forced && std::string_view(forced) == "sixel")
-    GTEST_SKIP() << "cells only: a sixel image's fit is the encoder's tests'";
   const ResizeCase& c = GetParam();
   TerminalChild child(lavalamp, 100, 40);
   start_picture(child, "1");
