@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <string>
 
 #include "child_process.h"
@@ -55,6 +56,11 @@ void expect_picture_back(TerminalChild& child, const CellExtent& picture) {
   ASSERT_TRUE(child.wait_for(enter_alternate_screen, patience, continued))
       << "the picture did not come back" << transcript(child);
   child.pump(700ms);
+  // A sixel image, which a slow build may take longer to make: until the first one has come.
+  const char* forced = std::getenv("LAVALAMP_TERMINAL_GRAPHICS");
+  if (forced && std::string_view(forced) == "sixel") {
+    ASSERT_TRUE(child.wait_for(sixel_image_start, patience, continued)) << transcript(child);
+  }
   EXPECT_TRUE(modes_are_raw(child.modes())) << "keys no longer raw";
   const CellExtent redrawn = drawn_picture(since_last_entry(child));
   if (picture.cells > 0) {

@@ -7,11 +7,10 @@ namespace reliability {
 using namespace std::chrono_literals;
 
 CellExtent drawn_picture(std::string_view output) {
-  constexpr std::string_view sixel_start = "\x1bP0;1;0q\"1;1;";
-  const std::size_t at = output.rfind(sixel_start);
+  const std::size_t at = output.rfind(sixel_image_start);
   if (at == std::string_view::npos) return drawn_cells(output);
   int width = 0, height = 0;
-  std::size_t i = at + sixel_start.size();
+  std::size_t i = at + sixel_image_start.size();
   for (; i < output.size() && output[i] >= '0' && output[i] <= '9'; ++i)
     width = width * 10 + (output[i] - '0');
   if (i < output.size() && output[i] == ';') ++i;

@@ -21,6 +21,7 @@ inline constexpr std::string_view set_title = "\x1b]2;";
 inline constexpr std::string_view set_palette = "\x1b]4;";
 inline constexpr std::string_view restore_palette = "\x1b]104;0;1;2;";
 inline constexpr std::string_view upper_half_block = "\xe2\x96\x80";
+inline constexpr std::string_view sixel_image_start = "\x1bP0;1;0q\"1;1;";
 inline constexpr std::string_view farewell_start = "Lava lamp-ish attempt";
 
 // What a stretch of output draws of the picture: where it holds a sixel image, the last one's size
