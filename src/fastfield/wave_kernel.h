@@ -15,7 +15,11 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#else
 #include <immintrin.h>
+#endif
 
 #include <cstdint>
 
@@ -35,7 +39,18 @@ typedef std::int64_t LaneBits __attribute__((vector_size(lanes * sizeof(double))
 
 // One register of the set a vector: its square root (correctly rounded, lane by lane) and the
 // broadcasts.
-#if defined(__AVX512F__)
+#if defined(__wasm_simd128__)
+static_assert(lanes == 2);
+inline Lanes lanes_sqrt(Lanes x) {
+  return (Lanes)wasm_f64x2_sqrt((v128_t)x);
+}
+inline Lanes broadcast(double x) {
+  return (Lanes)wasm_f64x2_splat(x);
+}
+inline LaneBits broadcast_bits(std::int64_t x) {
+  return (LaneBits)wasm_i64x2_splat(x);
+}
+#elif defined(__AVX512F__)
 static_assert(lanes == 8);
 inline Lanes lanes_sqrt(Lanes x) {
   return _mm512_sqrt_pd(x);
@@ -120,11 +135,12 @@ inline Lanes wave(Lanes argument, Lanes cosine, LaneBits flip) {
   return (Lanes)((LaneBits)sine ^ sign);
 }
 
-// Means and bounds of the row's columns, two vectors of them a step.
-void row_means(const PointLanes& points, double* means, double* bounds) {
+// Means and bounds of the row's columns from `begin` to `end`, two vectors of them a step (begin
+// and end multiples of 2 * lanes), into means[begin..end) and bounds[begin..end).
+void column_means(const PointLanes& points, int begin, int end, double* means, double* bounds) {
   Lanes column{};
   for (int i = 0; i < lanes; ++i) column[i] = i;
-  for (int first = 0; first < row_width; first += 2 * lanes) {
+  for (int first = begin; first < end; first += 2 * lanes) {
     const Lanes left = column + static_cast<double>(first);
     const Lanes right = left + static_cast<double>(lanes);
     PixelSums<Lanes> left_sums, right_sums;
@@ -151,6 +167,11 @@ void row_means(const PointLanes& points, double* means, double* bounds) {
       bounds[first + lanes + i] = bound[i];
     }
   }
+}
+
+// Means and bounds of all the row's columns.
+void row_means(const PointLanes& points, double* means, double* bounds) {
+  column_means(points, 0, row_width, means, bounds);
 }
 
 void waves(const double* d2, const double* cosine, int count, std::int16_t bandwidth,

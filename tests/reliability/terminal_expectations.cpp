@@ -6,6 +6,19 @@ namespace reliability {
 
 using namespace std::chrono_literals;
 
+CellExtent drawn_picture(std::string_view output) {
+  const std::size_t at = output.rfind(sixel_image_start);
+  if (at == std::string_view::npos) return drawn_cells(output);
+  int width = 0, height = 0;
+  std::size_t i = at + sixel_image_start.size();
+  for (; i < output.size() && output[i] >= '0' && output[i] <= '9'; ++i)
+    width = width * 10 + (output[i] - '0');
+  if (i < output.size() && output[i] == ';') ++i;
+  for (; i < output.size() && output[i] >= '0' && output[i] <= '9'; ++i)
+    height = height * 10 + (output[i] - '0');
+  return CellExtent{width * height, 1, height, 1, width};
+}
+
 void start_picture(TerminalChild& child, const char* points, const char* bandwidth) {
   ASSERT_TRUE(child.wait_for("How many points? ", 20s)) << transcript(child);
   child.type(std::string(points) + "\n" + bandwidth + "\n");
@@ -35,16 +48,23 @@ void expect_terminal_given_back(const TerminalChild& child) {
         << "the terminal's palette not put back";
   }
   // An image sent or written into (kitty's a=T, a=f) is deleted after the last of those.
-  std::size_t last_image = std::string_view::npos;
+  std::size_t last_kitty_image = std::string_view::npos;
   for (std::size_t at = after.find(kitty_command); at != std::string_view::npos;
        at = after.find(kitty_command, at + 1)) {
     const std::string_view command = after.substr(at + kitty_command.size(), 4);
-    if (command.starts_with("a=T") || command.starts_with("a=f")) last_image = at;
+    if (command.starts_with("a=T") || command.starts_with("a=f")) last_kitty_image = at;
   }
-  if (last_image != std::string_view::npos) {
+  if (last_kitty_image != std::string_view::npos) {
     const std::size_t deleted = after.rfind(kitty_delete);
-    EXPECT_TRUE(deleted != std::string_view::npos && deleted > last_image)
+    EXPECT_TRUE(deleted != std::string_view::npos && deleted > last_kitty_image)
         << "the kitty image not deleted";
+  }
+  // An image some terminals keep over a change of screen is cleared before the screen is left.
+  const std::size_t last_image = after.rfind("\x1bP");
+  if (last_image != std::string_view::npos) {
+    const std::size_t cleared = after.find(clear_screen, last_image);
+    EXPECT_TRUE(cleared != std::string_view::npos && cleared < after.rfind(leave_alternate_screen))
+        << "a sixel image left behind the prompt";
   }
   const std::size_t pushed = screen.rfind(push_title);
   const std::size_t popped = screen.rfind(pop_title);
