@@ -79,6 +79,21 @@ std::vector<std::string> objects_left(const std::vector<std::string>& named) {
   return left;
 }
 
+// Whatever the run handed over and no one read when a test stops short (its run killed): unlinked
+// after the run, as the terminal would have. Made before the run, so that it goes after it.
+class LeftoverSweep {
+ public:
+  ~LeftoverSweep() {
+    for (const std::string& name : objects_left(named_)) shm_unlink(("/" + name).c_str());
+  }
+  void saw(const std::vector<std::string>& named) {
+    if (!named.empty()) named_ = {named.front()};
+  }
+
+ private:
+  std::vector<std::string> named_;
+};
+
 std::string_view after_last(const TerminalChild& child, std::string_view marker) {
   const std::size_t at = child.screen().rfind(marker);
   return at == std::string::npos ? std::string_view() : std::string_view(child.screen()).substr(at);
@@ -113,6 +128,7 @@ TEST(KittyTerminal, GetsTheImageCompressedWhereItReadsNoSharedMemory) {
 // Reading each object and unlinking it, as kitty does: every picture goes in one, the terminal
 // never has more than one unread, and a step costs a few dozen bytes of output.
 TEST(KittyTerminal, ReadingSharedMemoryGetsEachPictureInAnObjectOfItsOwn) {
+  LeftoverSweep sweep;
   TerminalChild child(lavalamp, 100, 40);
   child.answer(std::string(graphics_question), std::string(graphics_answer));
   child.answer(std::string(shared_memory_question), std::string(shared_memory_answer));
@@ -127,6 +143,7 @@ TEST(KittyTerminal, ReadingSharedMemoryGetsEachPictureInAnObjectOfItsOwn) {
   while (std::chrono::steady_clock::now() < deadline || turning_from == 0) {
     child.pump(10ms);
     const std::vector<std::string> names = named_objects(child.screen());
+    sweep.saw(names);
     for (; read < names.size(); ++read) {
       // The one before was read already: no second object waits.
       EXPECT_LE(objects_left(names).size(), 1u);
@@ -164,6 +181,7 @@ class UnreadSharedMemory : public testing::TestWithParam<EndCase> {};
 
 TEST_P(UnreadSharedMemory, IsUnlinkedAtTheEnd) {
   const EndCase& c = GetParam();
+  LeftoverSweep sweep;
   TerminalChild child(lavalamp, 100, 40);
   child.answer(std::string(graphics_question), std::string(graphics_answer));
   child.answer(std::string(shared_memory_question), std::string(shared_memory_answer));
@@ -171,6 +189,7 @@ TEST_P(UnreadSharedMemory, IsUnlinkedAtTheEnd) {
   ASSERT_TRUE(child.wait_for(placed, patience)) << transcript(child);
   child.pump(1000ms);
   const std::vector<std::string> named = named_objects(child.screen());
+  sweep.saw(named);
   ASSERT_EQ(named.size(), 1u) << "handed another before the last was read" << transcript(child);
   EXPECT_EQ(objects_left(named).size(), 1u);
   if (c.hang_up) {
@@ -196,6 +215,7 @@ INSTANTIATE_TEST_SUITE_P(KittyTerminal, UnreadSharedMemory,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KittyTerminal, UnreadSharedMemoryIsUnlinkedAtAStopAndTheImagePlacedAnewOnFg) {
+  LeftoverSweep sweep;
   TerminalChild child(lavalamp, 100, 40,
                       Launch{Start::foreground_job, -1, terminal_environment(), {}});
   child.answer(std::string(graphics_question), std::string(graphics_answer));
@@ -204,6 +224,7 @@ TEST(KittyTerminal, UnreadSharedMemoryIsUnlinkedAtAStopAndTheImagePlacedAnewOnFg
   ASSERT_TRUE(child.wait_for(placed, patience)) << transcript(child);
   child.pump(1000ms);
   const std::vector<std::string> named = named_objects(child.screen());
+  sweep.saw(named);
   ASSERT_EQ(named.size(), 1u) << transcript(child);
   child.type("\x1a");
   ASSERT_EQ(child.wait_stopped(patience), SIGTSTP) << transcript(child);
