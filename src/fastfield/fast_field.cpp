@@ -54,8 +54,8 @@ Boundaries make_boundaries() {
   }
   for (k = 0; k <= top_index; ++k) {
     b.lower[k] = k == 0 ? -std::numeric_limits<double>::infinity() : at[k] + boundary_margin;
-    b.upper[k] = k == top_index ? std::numeric_limits<double>::infinity()
-                                : at[k + 1] - boundary_margin;
+    b.upper[k] =
+        k == top_index ? std::numeric_limits<double>::infinity() : at[k + 1] - boundary_margin;
   }
   return b;
 }
@@ -70,11 +70,11 @@ bool faithful_only() {
   return setting != nullptr && std::strcmp(setting, "faithful") == 0;
 }
 
-// The arguments a' = sqrt(d2 / b^2) of every offset (dx, dy) a pixel can have from a point, computed as
-// the kernels compute them: at [|dy| * argument_row + argument_row / 2 + dx] for |dy| <= 198 and
-// -320 <= dx < 320. From this many points on, the kernels read them here instead.
+// The arguments a' = sqrt(d2 / b^2) of every offset (dx, dy) a pixel can have from a point,
+// computed as the kernels compute them: at [|dy| * argument_row + argument_row / 2 + dx] for |dy|
+// <= 198 and -320 <= dx < 320. From this many points on, the kernels read them here instead.
 constexpr int argument_row = 2 * row_width;
-constexpr int tabled_points = 4;
+constexpr int tabled_points = 2;
 
 std::vector<double> argument_table(double width) {
   std::vector<double> table(static_cast<std::size_t>(sim::field_rows) * argument_row);
@@ -102,7 +102,8 @@ struct FieldPoints {
 // point's arguments for the row's columns begin.
 struct RowPoints {
   explicit RowPoints(const FieldPoints& points)
-      : dy2(points.y.size()), row_arguments(points.arguments.empty() ? 0 : points.y.size()),
+      : dy2(points.y.size()),
+        row_arguments(points.arguments.empty() ? 0 : points.y.size()),
         lanes(points.lanes) {
     lanes.dy2 = dy2.data();
     lanes.row_arguments = row_arguments.empty() ? nullptr : row_arguments.data();
@@ -112,8 +113,8 @@ struct RowPoints {
   PointLanes lanes;
 };
 
-void convert_points(const sim::Blob* blobs, std::int16_t count, std::int16_t bandwidth,
-                    bool tabled, FieldPoints& points) {
+void convert_points(const sim::Blob* blobs, std::int16_t count, std::int16_t bandwidth, bool tabled,
+                    FieldPoints& points) {
   for (std::int32_t i = 0; i < count; ++i) {
     const sim::Blob blob = blobs[i];
     points.x.push_back(blob.x);
@@ -123,8 +124,8 @@ void convert_points(const sim::Blob* blobs, std::int16_t count, std::int16_t ban
   }
   const double width = std::fabs(static_cast<double>(bandwidth));
   if (tabled) points.arguments = argument_table(width);
-  points.lanes = PointLanes{points.x.data(), points.cosine.data(), points.negate.data(), nullptr,
-                            count,           width,                 nullptr};
+  points.lanes = PointLanes{
+      points.x.data(), points.cosine.data(), points.negate.data(), nullptr, count, width, nullptr};
 }
 
 struct RowMeans {

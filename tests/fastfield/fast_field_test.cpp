@@ -82,8 +82,8 @@ TEST_P(FastField, EveryFaithfulMeanLiesWithinItsBound) {
     std::vector<double> means(size), bounds(size), direct_means(size), direct_bounds(size);
     fastfield::field_means(*kernel, blobs.data(), c.points, c.bandwidth, true, means.data(),
                            bounds.data());
-    fastfield::field_means(*kernel, blobs.data(), c.points, c.bandwidth, false,
-                           direct_means.data(), direct_bounds.data());
+    fastfield::field_means(*kernel, blobs.data(), c.points, c.bandwidth, false, direct_means.data(),
+                           direct_bounds.data());
     EXPECT_EQ(std::memcmp(means.data(), direct_means.data(), size * sizeof(double)), 0)
         << kernel->name;
     EXPECT_EQ(std::memcmp(bounds.data(), direct_bounds.data(), size * sizeof(double)), 0)
