@@ -146,8 +146,10 @@ void prepare_row(const FieldPoints& points, std::int32_t row, RowPoints& view) {
 
 }  // namespace
 
-int decided_index(double mean, double bound) {
-  const Boundaries& b = boundaries();
+namespace {
+
+// decided_index, with the boundaries at hand: the painting calls it for every pixel.
+inline int decide(const Boundaries& b, double mean, double bound) {
   const double magnitude = std::fabs(mean);
   if (!(magnitude <= 1.0 && bound >= 0 && bound < 0x1p-20)) return -1;
   const Cell& cell = b.cells[static_cast<int>(magnitude * 256)];
@@ -155,6 +157,12 @@ int decided_index(double mean, double bound) {
   // Both sides at once, without a branch: the means are as likely on either side of a boundary.
   const bool inside = (magnitude - bound >= b.lower[k]) & (magnitude + bound <= b.upper[k]);
   return inside ? k : -1;
+}
+
+}  // namespace
+
+int decided_index(double mean, double bound) {
+  return decide(boundaries(), mean, bound);
 }
 
 namespace {
@@ -214,6 +222,7 @@ long paint_field_with(const Kernel& kernel, const sim::Blob* blobs, std::int16_t
   if (threads > 1) ahead.emplace(kernel, points, threads);
   RowMeans own;
   RowPoints view(points);
+  const Boundaries& b = boundaries();
   long fallbacks = 0;
   for (std::int32_t row = 0; row < sim::field_rows; ++row) {
     const RowMeans* means = &own;
@@ -224,7 +233,7 @@ long paint_field_with(const Kernel& kernel, const sim::Blob* blobs, std::int16_t
       kernel.row_means(view.lanes, own.means, own.bounds);
     }
     for (std::int32_t column = 0; column < sim::field_columns; ++column) {
-      int index = decided_index(means->means[column], means->bounds[column]);
+      int index = decide(b, means->means[column], means->bounds[column]);
       if (index < 0) {
         index = sim::pixel_colour(blobs, blob_count, bandwidth, column, row);
         ++fallbacks;

@@ -135,7 +135,10 @@ inline Lanes wave(Lanes argument, WaveKind kind) {
 template <bool tabled>
 void row_means_of(const PointLanes& points, double* means, double* bounds) {
   const double scale = 1.0 / (points.width * points.width);
-  std::vector<WaveKind> kinds(points.count);
+  // The kinds on the stack for a few points: a row of one point takes about a microsecond.
+  WaveKind few[16];
+  std::vector<WaveKind> many(points.count > 16 ? points.count : 0);
+  WaveKind* const kinds = many.empty() ? few : many.data();
   for (int i = 0; i < points.count; ++i)
     kinds[i] = wave_kind(points.cosine[i] != 0, points.negate[i] != 0);
   Lanes column{};
