@@ -4,7 +4,7 @@
 // The faithful loop, per wave: the root of d2 and its quotient by the bandwidth in the 80-bit
 // format, the quotient rounded to a double a; w = FSIN(a) or FCOS(a); the sum S rounded to a
 // double after each 80-bit addition; the mean S / n rounded the same way. The fast path computes
-// a' = sqrt(d2) / |bandwidth| in doubles, w' from its own reduction and polynomial, the sum S' and
+// a' = sqrt(d2 / bandwidth^2) in doubles, w' from its own reduction and polynomial, the sum S' and
 // the mean S' / n in doubles. Then, for every wave,
 //
 //   |w - w'| <= argument_error * a' + wave_error
@@ -30,7 +30,8 @@ inline constexpr double unit = 0x1p-53;  // half a double's last place, relative
 inline constexpr double x87_half_pi_error = 2.0222662487959507e-21;
 
 // Per unit of argument: a and a' each within a rounding of sqrt(d2) / bandwidth (3 units between
-// them, and the two 64-bit roundings of the root and the quotient), and the x87's reduction.
+// them: a' rounds d2 / b^2 twice, which its root halves, and the root once; and the two 64-bit
+// roundings of the root and the quotient), and the x87's reduction.
 inline constexpr double argument_error = 3 * unit + 0x1p-62 + 0.64 * x87_half_pi_error;
 
 // Per wave: FSIN and FCOS within 2 units of 64 bits of the function of their reduced argument

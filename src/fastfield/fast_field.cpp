@@ -282,6 +282,13 @@ const Kernel& best_kernel() {
 bool paint_field(runtime::FarTable<const sim::Blob> blobs, std::int16_t blob_count,
                  std::int16_t bandwidth) {
   if (blob_count < 1 || bandwidth == 0 || faithful_only()) return false;
+  // The bound holds for arguments below 375, and the table covers the offsets within the field:
+  // a point outside it (never one the program scatters) is the loop's.
+  for (std::int32_t i = 0; i < blob_count; ++i) {
+    const sim::Blob blob = blobs[i];
+    if (blob.x < 0 || blob.x >= sim::field_columns || blob.y < 0 || blob.y >= sim::field_rows)
+      return false;
+  }
   // Below some fifty points a field takes a few milliseconds, not much more than starting the
   // threads.
   const int threads = blob_count >= 50 ? painting_threads() : 1;

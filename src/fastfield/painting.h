@@ -18,7 +18,7 @@ int decided_index(double mean, double bound);
 
 // Paints the field as paint_field does, with this kernel, its rows' means computed on this many
 // threads beside the painting one (1: on the painting thread alone); returns how many pixels the
-// faithful loop computed. count >= 1, bandwidth != 0.
+// faithful loop computed. count >= 1, bandwidth != 0, every point inside the field.
 long paint_field_with(const Kernel& kernel, const sim::Blob* blobs, std::int16_t blob_count,
                       std::int16_t bandwidth, int threads);
 

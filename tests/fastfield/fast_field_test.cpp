@@ -176,6 +176,14 @@ TEST(FastFieldSetting, FaithfulLeavesThePaintingToTheLoop) {
   EXPECT_FALSE(painted);
   pc.on_bus([&] { painted = fastfield::paint_field(blobs.data(), 3, 0); });
   EXPECT_FALSE(painted);
+  // So is a table with a point outside the field, which the program never scatters.
+  for (const sim::Blob outside :
+       {sim::Blob{319, 5, 1}, sim::Blob{-1, 5, 0}, sim::Blob{5, 199, 1}}) {
+    std::vector<sim::Blob> table = blobs;
+    table[1] = outside;
+    pc.on_bus([&] { painted = fastfield::paint_field(table.data(), 3, 8); });
+    EXPECT_FALSE(painted) << outside.x << ", " << outside.y;
+  }
 }
 
 }  // namespace
