@@ -8,6 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/virtual_display.sh
+source scripts/lib/waiting.sh
 build=${1:-build/default}
 seconds=${2:-20}
 for tool in Xvfb xdotool; do
@@ -28,15 +29,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Waits (at most 20 s, polling) until the command succeeds.
-wait_until() {
-  local tries=2000
-  until "$@" >/dev/null 2>&1; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || { echo "timed out: $*" >&2; exit 1; }
-    sleep 0.01
-  done
-}
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
 # Prints the process's and the X server's share of a core over the next $seconds.
@@ -60,9 +52,9 @@ mkfifo "$work/in"
 LAVALAMP_DISPLAY=window "$build/lavalamp" <"$work/in" >"$work/out" 2>"$work/err" &
 app_pid=$!
 exec 7>"$work/in"
-wait_until grep -qF "How many points? " "$work/out"
+wait_until 20 "the first prompt" grep -qF "How many points? " "$work/out"
 printf '10\n8\n' >&7
-wait_until xdotool search --onlyvisible --name "^Attempt at a Lava Lamp Simulation$"
+wait_until 20 "lavalamp's window" xdotool search --onlyvisible --name "^Attempt at a Lava Lamp Simulation$"
 sleep 2  # the field painted
 measure "lavalamp, its window (SDL's window surface)"
 kill "$app_pid"
@@ -71,7 +63,7 @@ exec 7>&-
 
 "$build/lavalamp-saver" -points 10 -bandwidth 8 2>"$work/err" &
 app_pid=$!
-wait_until xdotool search --onlyvisible --classname "^lavalamp-saver$"
+wait_until 20 "the saver's window" xdotool search --onlyvisible --classname "^lavalamp-saver$"
 window=$(xdotool search --onlyvisible --classname "^lavalamp-saver$" | head -1)
 sleep 2
 measure "lavalamp-saver, its own window"

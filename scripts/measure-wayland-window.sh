@@ -10,6 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/virtual_display.sh
+source scripts/lib/waiting.sh
 source scripts/lib/wayland_compositor.sh
 lavalamp=$(realpath "${1:-build/default/lavalamp}")
 points=${2:-10}
@@ -33,15 +34,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Waits (at most 20 s, polling) until the command succeeds.
-wait_until() {
-  local tries=2000
-  until "$@" >/dev/null 2>&1; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || { echo "timed out: $*" >&2; exit 1; }
-    sleep 0.01
-  done
-}
 # utime + stime of a process, in clock ticks.
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 ticks=$(getconf CLK_TCK)
@@ -56,11 +48,11 @@ start_app() {
   env "$@" LAVALAMP_DISPLAY=window "$lavalamp" <"$work/in" >"$work/out" 2>"$work/err" &
   app_pid=$!
   exec 7>"$work/in"
-  wait_until grep -qF "How many points? " "$work/out"
+  wait_until 20 "the first prompt" grep -qF "How many points? " "$work/out"
   echo "$points" >&7
-  wait_until grep -qF "Bandwidth? " "$work/out"
+  wait_until 20 "the second prompt" grep -qF "Bandwidth? " "$work/out"
   echo "$bandwidth" >&7
-  wait_until "$ready"
+  wait_until 20 "the window" "$ready"
   sleep 1  # the field painted, the animation under way
 }
 
@@ -75,7 +67,7 @@ measure() {
 
 end_app() {
   "$@"
-  wait_until grep -qF "Lava lamp-ish attempt" "$work/out"
+  wait_until 20 "the farewell" grep -qF "Lava lamp-ish attempt" "$work/out"
   wait "$app_pid" || { echo "lavalamp ended with status $?" >&2; exit 1; }
   app_pid=""
   exec 7>&-

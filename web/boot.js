@@ -22,6 +22,10 @@
     var parts = [window.Promise, window.ResizeObserver, window.MessageChannel, window.TextDecoder,
       window.URLSearchParams, window.ImageData, window.requestAnimationFrame, window.BigInt];
     for (var i = 0; i < parts.length; i++) if (typeof parts[i] !== "function") return false;
+    // WebAssembly's SIMD, which the field is painted with: a function making a vector.
+    var simd = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10,
+      8, 1, 6, 0, 65, 0, 253, 15, 11]);
+    if (typeof WebAssembly.validate !== "function" || !WebAssembly.validate(simd)) return false;
     return !!document.createElement("canvas").getContext;
   }
 
@@ -34,7 +38,7 @@
   }
   if (!modern()) {
     fail("This browser is too old for the page: it needs a browser from 2021 or later (Chromium " +
-      "90, Firefox 90, Safari 15 or newer).");
+      "91, Firefox 90, Safari 16.4 or newer).");
     return;
   }
   if (location.protocol === "file:") {

@@ -777,7 +777,9 @@
   createLavalamp({ page, instantiateWasm })
     .then((module) => {
       stats.loadedAt = performance.now();
-      return module.ccall("lavalamp_run", "number", ["number"], [calendarSecond], { async: true });
+      const faithfulField = query.get("field") === "faithful" ? 1 : 0;
+      return module.ccall("lavalamp_run", "number", ["number", "number"],
+        [calendarSecond, faithfulField], { async: true });
     })
     .catch((error) => {
       text.write(`\nThe emulated PC stopped: ${error}\n`);

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <limits>
 #include <optional>
-#include <thread>
 #include <vector>
+#if !defined(__wasm__)
+#include <thread>
+#endif
 
 #include "fastfield/painting.h"
 #include "runtime/math.h"
@@ -167,6 +169,8 @@ int decided_index(double mean, double bound) {
 
 namespace {
 
+#if !defined(__wasm__)
+
 // The rows' means and bounds, computed ahead of the painting by other threads: each takes the
 // next row not yet taken. The painting thread waits for each row in turn and puts its pixels, so
 // that the screen gets them in the order of the faithful loop.
@@ -212,7 +216,54 @@ class RowsAhead {
   std::vector<std::thread> threads_;
 };
 
+#endif
+
+// The pixel at (column, row) whose mean and bound these are: the index they decide, else the
+// faithful loop's. Returns whether the faithful loop computed it.
+bool put_decided(const Boundaries& b, const sim::Blob* blobs, std::int16_t blob_count,
+                 std::int16_t bandwidth, std::int32_t column, std::int32_t row, double mean,
+                 double bound) {
+  int index = decide(b, mean, bound);
+  const bool fell_back = index < 0;
+  if (fell_back) index = sim::pixel_colour(blobs, blob_count, bandwidth, column, row);
+  vga::put_pixel(static_cast<std::int16_t>(column), static_cast<std::int16_t>(row),
+                 static_cast<std::int16_t>(index));
+  return fell_back;
+}
+
 }  // namespace
+
+#if defined(__wasm__)
+
+// The page has one thread, which it shares with the browser: a row is computed a few columns at a
+// time, and their pixels put before the next ones are computed, so that the page can take the
+// thread back between two pixels within a fraction of a millisecond even when a row of thousands
+// of points takes many (each put pixel may end the program's turn).
+constexpr int columns_a_part = 8;
+
+long paint_field_with(const Kernel&, const sim::Blob* blobs, std::int16_t blob_count,
+                      std::int16_t bandwidth, int) {
+  FieldPoints points;
+  convert_points(blobs, blob_count, bandwidth, blob_count >= tabled_points, points);
+  RowPoints view(points);
+  const Boundaries& b = boundaries();
+  RowMeans own;
+  long fallbacks = 0;
+  for (std::int32_t row = 0; row < sim::field_rows; ++row) {
+    prepare_row(points, row, view);
+    for (int begin = 0; begin < sim::field_columns; begin += columns_a_part) {
+      wasm_simd_columns(view.lanes, begin, begin + columns_a_part, own.means, own.bounds);
+      const int end = std::min<int>(begin + columns_a_part, sim::field_columns);
+      for (std::int32_t column = begin; column < end; ++column) {
+        fallbacks += put_decided(b, blobs, blob_count, bandwidth, column, row, own.means[column],
+                                 own.bounds[column]);
+      }
+    }
+  }
+  return fallbacks;
+}
+
+#else
 
 long paint_field_with(const Kernel& kernel, const sim::Blob* blobs, std::int16_t blob_count,
                       std::int16_t bandwidth, int threads) {
@@ -233,17 +284,14 @@ long paint_field_with(const Kernel& kernel, const sim::Blob* blobs, std::int16_t
       kernel.row_means(view.lanes, own.means, own.bounds);
     }
     for (std::int32_t column = 0; column < sim::field_columns; ++column) {
-      int index = decide(b, means->means[column], means->bounds[column]);
-      if (index < 0) {
-        index = sim::pixel_colour(blobs, blob_count, bandwidth, column, row);
-        ++fallbacks;
-      }
-      vga::put_pixel(static_cast<std::int16_t>(column), static_cast<std::int16_t>(row),
-                     static_cast<std::int16_t>(index));
+      fallbacks += put_decided(b, blobs, blob_count, bandwidth, column, row, means->means[column],
+                               means->bounds[column]);
     }
   }
   return fallbacks;
 }
+
+#endif
 
 void field_means(const Kernel& kernel, const sim::Blob* blobs, std::int16_t blob_count,
                  std::int16_t bandwidth, bool tabled, double* means, double* bounds) {
@@ -255,6 +303,19 @@ void field_means(const Kernel& kernel, const sim::Blob* blobs, std::int16_t blob
     kernel.row_means(view.lanes, means + row * row_width, bounds + row * row_width);
   }
 }
+
+#if defined(__wasm__)
+
+int painting_threads() {
+  return 1;
+}
+
+int available_kernels(const Kernel* out[3]) {
+  out[0] = &wasm_simd();
+  return 1;
+}
+
+#else
 
 int painting_threads() {
   const unsigned cores = std::thread::hardware_concurrency();
@@ -269,6 +330,8 @@ int available_kernels(const Kernel* out[3]) {
   out[n++] = &sse2();
   return n;
 }
+
+#endif
 
 const Kernel& best_kernel() {
   static const Kernel* const best = [] {

@@ -3,8 +3,10 @@
 // leaves one colour index possible, it is the pixel's; elsewhere the faithful loop computes the
 // pixel. The pixels reach the screen as the faithful loop puts them: row by row, left to right.
 //
-// On x86-64 only, natively: the DOS program and the builds with the extended arithmetic in
-// software keep the faithful loop alone, and so does any run with LAVALAMP_FIELD=faithful.
+// Natively on x86-64, and in the page where WebAssembly has its SIMD (there the faithful loop it
+// falls back to is the extended arithmetic in software): the DOS program and the native builds
+// with the extended arithmetic in software keep the faithful loop alone, and so does any run with
+// LAVALAMP_FIELD=faithful.
 // docs/fast-field.md gives the argument.
 #pragma once
 
@@ -18,7 +20,8 @@ struct Blob;
 
 namespace fastfield {
 
-#if defined(__x86_64__) && !defined(LAVALAMP_SOFT_EXTENDED) && !defined(LAVALAMP_DOS)
+#if (defined(__x86_64__) && !defined(LAVALAMP_SOFT_EXTENDED) && !defined(LAVALAMP_DOS)) || \
+    (defined(__wasm_simd128__) && !defined(LAVALAMP_DOS))
 #define LAVALAMP_FAST_FIELD 1
 
 // Paints the field and returns true; false, painting nothing, where the faithful loop is to

@@ -33,9 +33,16 @@ struct Kernel {
                 double* out_waves, double* out_arguments);
 };
 
+#if defined(__wasm_simd128__)
+const Kernel& wasm_simd();
+// A part of a row, columns begin to end (multiples of 4), as row_means computes them: the page
+// shares its one thread with the browser, which may have it back between two parts.
+void wasm_simd_columns(const PointLanes& points, int begin, int end, double* means, double* bounds);
+#else
 const Kernel& sse2();
 const Kernel& avx2();
 const Kernel& avx512();
+#endif
 
 // The kernels this processor can run, the widest first.
 int available_kernels(const Kernel* out[3]);

@@ -15,7 +15,11 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#else
 #include <immintrin.h>
+#endif
 
 #include <cstdint>
 #include <cstring>
@@ -37,7 +41,18 @@ typedef std::int64_t LaneBits __attribute__((vector_size(lanes * sizeof(double))
 
 // One register of the set a vector: its square root (correctly rounded, lane by lane) and the
 // broadcasts.
-#if defined(__AVX512F__)
+#if defined(__wasm_simd128__)
+static_assert(lanes == 2);
+inline Lanes lanes_sqrt(Lanes x) {
+  return (Lanes)wasm_f64x2_sqrt((v128_t)x);
+}
+inline Lanes broadcast(double x) {
+  return (Lanes)wasm_f64x2_splat(x);
+}
+inline LaneBits broadcast_bits(std::int64_t x) {
+  return (LaneBits)wasm_i64x2_splat(x);
+}
+#elif defined(__AVX512F__)
 static_assert(lanes == 8);
 inline Lanes lanes_sqrt(Lanes x) {
   return _mm512_sqrt_pd(x);
@@ -130,10 +145,11 @@ inline Lanes wave(Lanes argument, WaveKind kind) {
   return (Lanes)((LaneBits)sine ^ ((LaneBits)nearest << 63));
 }
 
-// Means and bounds of the row's columns, two vectors of them a step; the arguments from the
-// field's table or computed here.
+// Means and bounds of the row's columns from `begin` to `end`, two vectors of them a step (begin
+// and end multiples of 2 * lanes), into means[begin..end) and bounds[begin..end); the arguments
+// from the field's table or computed here.
 template <bool tabled>
-void row_means_of(const PointLanes& points, double* means, double* bounds) {
+void columns_of(const PointLanes& points, int begin, int end, double* means, double* bounds) {
   const double scale = 1.0 / (points.width * points.width);
   // The kinds on the stack for a few points: a row of one point takes about a microsecond.
   WaveKind few[16];
@@ -143,7 +159,7 @@ void row_means_of(const PointLanes& points, double* means, double* bounds) {
     kinds[i] = wave_kind(points.cosine[i] != 0, points.negate[i] != 0);
   Lanes column{};
   for (int i = 0; i < lanes; ++i) column[i] = i;
-  for (int first = 0; first < row_width; first += 2 * lanes) {
+  for (int first = begin; first < end; first += 2 * lanes) {
     const Lanes left = column + static_cast<double>(first);
     const Lanes right = left + static_cast<double>(lanes);
     PixelSums<Lanes> left_sums, right_sums;
@@ -176,11 +192,16 @@ void row_means_of(const PointLanes& points, double* means, double* bounds) {
   }
 }
 
-void row_means(const PointLanes& points, double* means, double* bounds) {
+void column_means(const PointLanes& points, int begin, int end, double* means, double* bounds) {
   if (points.row_arguments != nullptr)
-    row_means_of<true>(points, means, bounds);
+    columns_of<true>(points, begin, end, means, bounds);
   else
-    row_means_of<false>(points, means, bounds);
+    columns_of<false>(points, begin, end, means, bounds);
+}
+
+// Means and bounds of all the row's columns.
+void row_means(const PointLanes& points, double* means, double* bounds) {
+  column_means(points, 0, row_width, means, bounds);
 }
 
 void waves(const double* d2, const double* cosine, int count, std::int16_t bandwidth,

@@ -22,6 +22,8 @@
 #include <string>
 
 #include "host/border.h"
+#include "host/display_descriptors.h"
+#include "host/resource_unavailable.h"
 #include "host/run.h"
 #include "host/terminal/terminal_front_end.h"
 #include "host/terminal/terminal_graphics.h"
@@ -143,6 +145,10 @@ std::unique_ptr<host::FrontEnd> open_front_end(Choice choice, host::Border borde
   const bool desktop = is_set("DISPLAY") || is_set("WAYLAND_DISPLAY");
   if (choice == Choice::window || (choice == Choice::automatic && desktop)) {
     if (auto window = open_window(border, why)) return window;
+    // The display may well be there, only the descriptors to reach it missing: the terminal
+    // would want descriptors too, and what failed is said instead of a fall back on it.
+    if (const int error = host::display_descriptors_refused())
+      throw host::ResourceUnavailable("cannot connect to the display for the window", error);
     why = "cannot open a window: " + why;
     if (!isatty(STDOUT_FILENO)) return nullptr;
     std::fprintf(stderr, "lavalamp: %s; using the terminal instead\n", why.c_str());

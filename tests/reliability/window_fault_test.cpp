@@ -3,6 +3,7 @@
 // away ends the run with one line, not a hang.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -111,6 +112,90 @@ TEST_P(XServerEnds, TheRunEndsWithOneLineAndTheTerminalAsItWas) {
 INSTANTIATE_TEST_SUITE_P(Reliability, XServerEnds,
                          testing::Values(Phase::dialogue, Phase::painting, Phase::animation),
                          [](const auto& info) { return std::string(phase_name(info.param)); });
+
+// --- no descriptors to be had ---
+
+// Not in the AddressSanitizer build, which checks with UndefinedBehaviorSanitizer too: its check
+// of every virtual call looks at memory through a pipe, which cannot be had here.
+#ifndef __SANITIZE_ADDRESS__
+// `ulimit -n` ever higher with a display set, the window chosen as a desktop's user has it: each
+// run that cannot start says in one line what it could not have, and falls back on nothing (the
+// terminal would want descriptors too); one of them is the display's connection.
+TEST(ScarceDescriptorsWithADisplay, EachMissingOneIsSaidInOneLine) {
+  VirtualXServer x;
+  ASSERT_TRUE(x.running()) << "Xvfb did not start";
+  const auto environment =
+      with_variable(window_environment(x.display()), "LAVALAMP_DISPLAY", nullptr);
+  const std::string scarce = ": Too many open files\n";
+  std::vector<std::string> said;
+  bool ran = false;
+  for (rlim_t limit = 4; limit < 32 && !ran; ++limit) {
+    SCOPED_TRACE("ulimit -n " + std::to_string(limit));
+    TerminalChild child(lavalamp, 100, 40,
+                        Launch{Start::session_leader, -1, environment, {{RLIMIT_NOFILE, limit}}});
+    ran = child.wait_for("How many points? ", patience);
+    if (ran) child.send_signal(SIGTERM);
+    const auto ending = child.wait_exit(patience);
+    ASSERT_TRUE(ending) << "no end" << transcript(child);
+    if (ran) break;
+    EXPECT_TRUE(ending->exited && ending->status == 1) << describe(*ending) << transcript(child);
+    const std::string& errors = child.errors();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_TRUE(errors.starts_with("lavalamp: cannot ") && errors.ends_with(scarce)) << errors;
+    said.push_back(errors);
+    EXPECT_EQ(child.screen(), "") << transcript(child);
+    EXPECT_TRUE(modes_equal(child.modes(), child.modes_at_start()));
+  }
+  EXPECT_TRUE(ran) << "the run never started";
+  EXPECT_NE(std::find(said.begin(), said.end(),
+                      "lavalamp: cannot connect to the display for the window" + scarce),
+            said.end())
+      << "the display's connection was never the one missing";
+}
+#endif
+
+// --- a terminal that stops reading ---
+
+// The window ended by a key while the terminal it was started from takes nothing (a frozen
+// emulator): text mode's clear waits for the terminal without holding up the run. A signal is
+// served meanwhile; a terminal that reads again gets the clear, the farewell after it and the
+// shell's line end.
+class StalledTerminalWithTheWindow : public WindowFault, public testing::TestWithParam<bool> {};
+
+TEST_P(StalledTerminalWithTheWindow, AKeyInTheWindowEndsTheRunWithoutWaitingForTheTerminal) {
+  const bool reads_again = GetParam();
+  ASSERT_TRUE(x_.running()) << "Xvfb did not start";
+  TerminalChild child(lavalamp, 100, 40, window_environment(x_.display()));
+  reach(child, Phase::animation);
+  child.stall();
+  ASSERT_TRUE(x_.press_key(window_title, "Escape"));
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  while (x_.shows_window(window_title) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(50ms);
+  ASSERT_FALSE(x_.shows_window(window_title)) << "the key did not close the window";
+  if (reads_again) {
+    ASSERT_TRUE(child.wait_for(farewell_start, patience)) << transcript(child);
+  } else {
+    child.send_signal(SIGTERM);
+  }
+  const auto ending = child.wait_exit(patience);
+  ASSERT_TRUE(ending) << "no end" << transcript(child);
+  EXPECT_TRUE(ending->exited && ending->status == (reads_again ? 0 : 128 + SIGTERM))
+      << describe(*ending) << transcript(child);
+  EXPECT_EQ(child.errors(), "");
+  if (reads_again) {
+    const std::string& screen = child.screen();
+    EXPECT_NE(screen.find("\x1b[H\x1b[2J" + std::string(farewell_start)), std::string::npos)
+        << transcript(child);
+    EXPECT_TRUE(screen.ends_with("lavalamp project.\r\n")) << transcript(child);
+  }
+  expect_terminal_untouched(child);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reliability, StalledTerminalWithTheWindow, testing::Bool(),
+                         [](const auto& info) {
+                           return std::string(info.param ? "ReadingAgain" : "SignalServed");
+                         });
 
 // --- the terminal the window was started from: one keyboard, and job control ---
 

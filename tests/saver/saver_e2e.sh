@@ -8,11 +8,15 @@
 # - --root with XSCREENSAVER_WINDOW naming another client's window, as xscreensaver runs it: the
 #   picture in that window, fitted again when the window is resized; SIGTERM ends it and the
 #   window shows its own background again;
+# - -window-id naming a window whose client draws what it shows: after SIGTERM that client is
+#   asked to draw it again, and the window shows its contents, not only its background;
 # - -cycle 3: a new lamp, seeded from the clock 3 s or more on, follows the first;
-# - no window named: a window of its own shows the lamp; its close button ends it, status 0;
+# - no window named: a window of its own, which names its process (_NET_WM_PID), shows the lamp;
+#   its close button ends it, status 0;
 # - the window it draws on destroyed under it: one line, status 1.
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib/virtual_display.sh"
+source "$(dirname "$0")/../../scripts/lib/waiting.sh"
 saver=$1
 capture=$2
 foreign_window=$3
@@ -97,7 +101,7 @@ case_name="bad value"
 status=0
 "$saver" -root -points 0x >"$work/out" 2>"$work/err" || status=$?
 [ "$status" -eq 1 ] || fail "status $status"
-[ "$(cat "$work/err")" = "lavalamp-saver: '0x' is not a number of points (1 to 7281)" ] ||
+[ "$(cat "$work/err")" = "lavalamp-saver: -points must be a number of points from 1 to 7281, not '0x'" ] ||
   fail "not the one line"
 
 case_name="no display"
@@ -131,9 +135,8 @@ mkfifo "$work/window.in"
 "$foreign_window" 640 400 100 50 0x2040c0 <"$work/window.in" >"$work/window.id" &
 window_pid=$!
 exec 8>"$work/window.in"
-for _ in $(seq 100); do [ -s "$work/window.id" ] && break; sleep 0.05; done
+wait_until 15 "the window to draw on" test -s "$work/window.id"
 window=$(cat "$work/window.id")
-[ -n "$window" ] || fail "no window to draw on"
 XSCREENSAVER_WINDOW=$window "$saver" --points "$points" --bandwidth "$bandwidth" --time "$time" \
   --root 2>"$work/err" &
 saver_pid=$!
@@ -147,8 +150,7 @@ mkfifo "$work/cover.in"
 "$foreign_window" 800 740 100 50 0x000000 <"$work/cover.in" >"$work/cover.id" &
 cover_pid=$!
 exec 9>"$work/cover.in"
-for _ in $(seq 100); do [ -s "$work/cover.id" ] && break; sleep 0.05; done
-[ -s "$work/cover.id" ] || fail "no window to cover it with"
+wait_until 15 "the window to cover it with" test -s "$work/cover.id"
 exec 9>&-
 wait "$cover_pid" || true
 expect_picture 100 50 800 740
@@ -156,6 +158,25 @@ expect_sigterm_ends
 screenshot after
 $check colour "$work/after.ppm" 100 50 800 740 0x2040c0 || fail "the window's background is not back"
 [ ! -s "$work/err" ] || fail "it wrote to standard error"
+exec 8>&-
+wait "$window_pid" || true
+window_pid=""
+
+case_name="window with contents"
+rm -f "$work/window.id"
+"$foreign_window" 640 400 100 50 0x2040c0 0xc08020 <"$work/window.in" >"$work/window.id" &
+window_pid=$!
+exec 8>"$work/window.in"
+wait_until 15 "the window to draw on" test -s "$work/window.id"
+window=$(cat "$work/window.id")
+"$saver" -window-id "$window" -points "$points" -bandwidth "$bandwidth" -time "$time" 8>&- \
+  2>"$work/err" &
+saver_pid=$!
+expect_picture 100 50 640 400
+expect_sigterm_ends
+# Its client draws them again once told.
+contents_back() { screenshot after && $check colour "$work/after.ppm" 100 50 640 400 0xc08020; }
+wait_until 15 "the window's contents to be back" contents_back
 exec 8>&-
 wait "$window_pid" || true
 window_pid=""
@@ -189,10 +210,11 @@ if [ -n "$send_wm_delete" ]; then
   "$saver" -points "$points" -bandwidth "$bandwidth" -time "$time" 2>"$work/err" &
   saver_pid=$!
   own_window() { xdotool search --onlyvisible --classname '^lavalamp-saver$'; }
-  for _ in $(seq 200); do own_window >/dev/null && break; sleep 0.05; done
+  wait_until 15 "its own window" own_window
   own=$(own_window | head -1) || fail "no window of its own"
   eval "$(xdotool getwindowgeometry --shell "$own")"
   expect_picture "$X" "$Y" "$WIDTH" "$HEIGHT"
+  [ "$(xdotool getwindowpid "$own")" = "$saver_pid" ] || fail "its window does not name its process"
   "$send_wm_delete" "$own"
   status=0
   wait "$saver_pid" || status=$?
@@ -206,7 +228,7 @@ rm -f "$work/window.id"
 "$foreign_window" 640 400 100 50 0x2040c0 <"$work/window.in" >"$work/window.id" &
 window_pid=$!
 exec 8>"$work/window.in"
-for _ in $(seq 100); do [ -s "$work/window.id" ] && break; sleep 0.05; done
+wait_until 15 "the window to draw on" test -s "$work/window.id"
 window=$(cat "$work/window.id")
 XSCREENSAVER_WINDOW=$window "$saver" --time "$time" --root 8>&- 2>"$work/err" &
 saver_pid=$!

@@ -7,6 +7,7 @@
 # to run the daemon as the user nobody.
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib/virtual_display.sh"
+source "$(dirname "$0")/../../scripts/lib/waiting.sh"
 saver=$1
 capture=$2
 check="/usr/bin/python3 $(dirname "$0")/saver_shot_check.py"
@@ -37,18 +38,6 @@ fail() {
   echo "FAIL ($case_name): $*"
   echo "--- xscreensaver's output:"; cat "$work/daemon.log" 2>/dev/null || true
   exit 1
-}
-
-# Runs a command every 50 ms until it succeeds, for at most $1 seconds.
-wait_until() {
-  local seconds=$1 what=$2
-  shift 2
-  local tries=$((seconds * 20))
-  while ! "$@" >/dev/null 2>&1; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || fail "timed out waiting for $what"
-    sleep 0.05
-  done
 }
 
 # As the user, in the environment the daemon is given.

@@ -3,7 +3,10 @@
 # a segmentation fault there, lavalamp must not. In a real terminal (tmux):
 # - LAVALAMP_DISPLAY unset, and again with SDL_VIDEODRIVER=wayland: a window opens (its toplevel
 #   and the picture committed to it, frame after frame, without ever asking for the compositor's
-#   frame callbacks), a key typed in the terminal ends the run, status 0;
+#   frame callbacks) and shows what lavalamp-capture paints for the same answers and seed (weston's
+#   screenshot at sample points: weston smooths a viewporter surface, so the window scales the
+#   picture itself here, and a smoothed picture fails), a key typed in the terminal ends the run,
+#   status 0;
 # - weston's fullscreen shell (no xdg_wm_base): one line saying why no window opens, the picture
 #   in the terminal, a key, status 0.
 set -euo pipefail
@@ -11,10 +14,14 @@ here=$(dirname "$0")
 source "$here/../../scripts/lib/wayland_compositor.sh"
 lavalamp=$1
 wayland_globals=$2
-for tool in weston tmux; do
+capture=$3
+for tool in weston weston-screenshooter weston-debug tmux convert; do
   command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
 done
 
+title="Attempt at a Lava Lamp Simulation"
+points=3
+bandwidth=9
 work=$(mktemp -d)
 socket="lavalamp-weston-$$"
 cleanup() {
@@ -55,9 +62,45 @@ start_app() {
   t new-session -d -s e2e -x 100 -y 40 \
     "env -u DISPLAY XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR WAYLAND_DISPLAY=$WAYLAND_DISPLAY LC_ALL=C.UTF-8 COLORTERM=truecolor $* $lavalamp 2>$work/err; echo \$? > $work/status; sleep 60"
   wait_until 10 "the first prompt" pane_has "How many points?"
-  t send-keys -t e2e "3" Enter
+  t send-keys -t e2e "$points" Enter
   wait_until 10 "the second prompt" pane_has "Bandwidth?"
-  t send-keys -t e2e "9" Enter
+  # The random source is seeded from the calendar second in which the answer is taken.
+  seed_first=$(date +%s)
+  t send-keys -t e2e "$bandwidth" Enter
+}
+
+# The window's place on the output as "X Y W H", once it has the plain title (the field is
+# painted), from weston's description of its scene (needs --debug).
+window() {
+  weston-debug scene-graph 2>/dev/null | awk -v want="top-level window '$title' of lavalamp" '
+    index($0, want) { found = 1; next }
+    found && /position:/ { gsub(/[(),]/, " "); print $2, $3, $5 - $2, $6 - $3; exit }'
+}
+window_listed() { [ -n "$(window)" ]; }
+
+# weston's output as $work/$1.ppm. The screenshooter (needs --debug) writes a PNG with an alpha
+# channel into the folder it runs in; a pixel it reads as transparent is shown as a viewer shows
+# it, white.
+screenshot() {
+  rm -rf "$work/shots"
+  mkdir "$work/shots"
+  (cd "$work/shots" && weston-screenshooter) &&
+    convert "$work"/shots/wayland-screenshot-*.png -background white -alpha remove "$work/$1.ppm"
+}
+
+# The picture check, tried again for a while: the compositor may not show the newest frame yet.
+check_picture() {
+  local shot=$1 x y w h
+  read -r x y w h <<<"$(window)"
+  local deadline=$(($(date +%s) + 15))
+  while [ "$(date +%s)" -lt "$deadline" ]; do
+    screenshot "$shot" || fail "no screenshot of weston's output"
+    "$here/shot_matches_capture.py" "$work/$shot.ppm" "$x" "$y" "$w" "$h" "$capture" \
+      "$points" "$bandwidth" "$seed_first" "$seed_last" >"$work/check.txt" && { cat "$work/check.txt"; return 0; }
+    sleep 0.2
+  done
+  cat "$work/check.txt"
+  fail "the window at $x,$y, $w x $h, does not show the emulated screen"
 }
 
 end_with_a_key() {
@@ -79,6 +122,9 @@ window_case() {
   wait_until 10 "the configure" err_has "xdg_surface@[0-9]+\.ack_configure"
   wait_until 10 "the picture" err_has "wl_surface@[0-9]+\.attach\(wl_buffer@"
   wait_until 10 "the animation" animated
+  wait_until 20 "the painted window" window_listed
+  seed_last=$(($(date +%s) + 1))
+  check_picture shot
   pane_has "▀" && fail "the picture went to the terminal as well"
   end_with_a_key
   # Paced by the emulated PC alone: the compositor's frame callbacks are never asked for.
@@ -88,7 +134,7 @@ window_case() {
   echo "$case_name: ok"
 }
 
-start_weston "$work/weston.log" || { case_name=start; fail "weston did not start"; }
+start_weston "$work/weston.log" --debug || { case_name=start; fail "weston did not start"; }
 "$wayland_globals" 2>/dev/null | grep -q '^wl_seat ' &&
   { case_name=start; fail "weston offers a seat: this test needs one without"; }
 window_case "no seat"

@@ -13,10 +13,14 @@ WaylandGlobals globals(std::initializer_list<const char*> interfaces) {
   return result;
 }
 
-const WaylandGlobals sway = globals({"wl_compositor", "wl_subcompositor", "wl_shm", "xdg_wm_base",
-                                     "wp_viewporter", "wl_seat", "wl_output"});
+const WaylandGlobals sway =
+    globals({"wl_compositor", "wl_subcompositor", "wl_shm", "zwlr_layer_shell_v1", "xdg_wm_base",
+             "wp_viewporter", "wl_seat", "wl_output", "zwlr_screencopy_manager_v1"});
 const WaylandGlobals weston_headless =
     globals({"wl_compositor", "wl_subcompositor", "wl_shm", "xdg_wm_base", "wp_viewporter"});
+// The bare minimum of a desktop shell, a seat but neither viewporter nor subcompositor.
+const WaylandGlobals plain_shell = globals({"wl_compositor", "wl_shm", "xdg_wm_base", "wl_seat"});
+const WaylandGlobals plain_shell_no_seat = globals({"wl_compositor", "wl_shm", "xdg_wm_base"});
 const WaylandGlobals no_shell = globals({"wl_compositor", "wl_shm", "wl_seat"});
 const WaylandGlobals no_shell_no_seat = globals({"wl_compositor", "wl_shm"});
 
@@ -51,6 +55,10 @@ TEST(WindowPath, EachDesktopGetsAWindowThatWorksThere) {
       {"sway and xwayland with a gpu", desktop(true, sway, true), WindowPath::sdl, ""},
       {"no seat, with a gpu", desktop(false, weston_headless, true), WindowPath::wayland, ""},
       {"no seat, without a gpu", desktop(false, weston_headless, false), WindowPath::wayland, ""},
+      {"no viewporter or subcompositor", desktop(false, plain_shell, false), WindowPath::wayland,
+       ""},
+      {"no viewporter, subcompositor or seat, a gpu", desktop(false, plain_shell_no_seat, true),
+       WindowPath::wayland, ""},
       {"no shell, a seat, a gpu", desktop(false, no_shell, true), WindowPath::sdl, ""},
       {"no shell, no seat", desktop(false, no_shell_no_seat, true), WindowPath::none,
        "xdg_wm_base"},
@@ -84,9 +92,27 @@ TEST(WindowPath, ACompositorThatDoesNotAnswerIsSaid) {
 
 TEST(WaylandGlobals, NamesWhatTheWindowLacks) {
   EXPECT_EQ(sway.missing_for_window(), "");
-  EXPECT_EQ(no_shell.missing_for_window(), "wl_subcompositor, xdg_wm_base, wp_viewporter");
+  EXPECT_EQ(plain_shell.missing_for_window(), "");
+  EXPECT_EQ(no_shell.missing_for_window(), "xdg_wm_base");
+  EXPECT_EQ(no_shell_no_seat.missing_for_window(), "xdg_wm_base");
+  EXPECT_EQ(globals({"xdg_wm_base"}).missing_for_window(), "wl_compositor, wl_shm");
   EXPECT_EQ(sway.version_of("wl_seat"), 1u);
   EXPECT_EQ(weston_headless.version_of("wl_seat"), 0u);
+}
+
+// The compositor scales the picture only where it is known to keep its pixels sharp (wlroots'
+// software renderer); elsewhere, and wherever viewporter or subcompositor is missing, the window
+// scales it itself.
+TEST(WaylandGlobals, TheCompositorScalesThePictureOnlyWhereItKeepsItSharp) {
+  EXPECT_TRUE(sway.scales_picture_sharply());
+  EXPECT_FALSE(weston_headless.scales_picture_sharply());
+  EXPECT_FALSE(plain_shell.scales_picture_sharply());
+  EXPECT_FALSE(
+      globals({"wl_compositor", "wl_shm", "xdg_wm_base", "wl_subcompositor", "zwlr_layer_shell_v1"})
+          .scales_picture_sharply());
+  EXPECT_FALSE(
+      globals({"wl_compositor", "wl_shm", "xdg_wm_base", "wp_viewporter", "zwlr_layer_shell_v1"})
+          .scales_picture_sharply());
 }
 
 }  // namespace

@@ -508,6 +508,8 @@ describe("a page that cannot start", () => {
       message: /^This browser runs no WebAssembly/ },
     { name: "an old browser", init: () => { delete window.ResizeObserver; },
       message: /^This browser is too old for the page/ },
+    { name: "WebAssembly without its SIMD", init: () => { WebAssembly.validate = () => false; },
+      message: /^This browser is too old for the page/ },
     { name: "lavalamp.wasm missing", route: ["**/lavalamp.wasm", (r) => r.fulfill({ status: 404, body: "" })],
       message: /^lavalamp\.wasm is missing from the server \(HTTP 404/ },
     { name: "lavalamp.wasm unreachable", route: ["**/lavalamp.wasm", (r) => r.abort("internetdisconnected")],

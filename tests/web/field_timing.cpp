@@ -2,11 +2,15 @@
 // emulated PC, as a figure to set beside the same source's other build (natively and, under
 // node, to WebAssembly with the page's own link options). Prints one line a point count.
 //
-//   lavalamp-field-timing [POINTS...]     (default: 1 10 100 1000)
+//   lavalamp-field-timing [faithful] [POINTS...]     (default: 1 10 100 1000)
+//
+// With `faithful`, the program's own loop alone paints the field, as with LAVALAMP_FIELD=faithful
+// (which a build for node does not read from node's environment).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "lamp_picture.h"
@@ -49,7 +53,13 @@ double nanoseconds_per_wave(std::int16_t points) {
 
 int main(int argc, char** argv) {
   std::vector<std::int16_t> counts;
-  for (int i = 1; i < argc; ++i) counts.push_back(static_cast<std::int16_t>(std::atoi(argv[i])));
+  int first = 1;
+  if (argc > 1 && std::strcmp(argv[1], "faithful") == 0) {
+    setenv("LAVALAMP_FIELD", "faithful", 1);
+    first = 2;
+  }
+  for (int i = first; i < argc; ++i)
+    counts.push_back(static_cast<std::int16_t>(std::atoi(argv[i])));
   if (counts.empty()) counts = {1, 10, 100, 1000};
   for (const std::int16_t points : counts) {
     std::printf("points %d: %.1f ns a wave\n", points, nanoseconds_per_wave(points));

@@ -55,18 +55,47 @@ const timing = (command, args) =>
       return [points, Number(ns)];
     }),
   );
-const native = timing(join(nativeBuild, "lavalamp-field-timing"), counts.map(String));
-const wasm = timing(process.execPath, [
-  "--no-experimental-fetch", join(wasmBuild, "lavalamp-field-timing.js"), ...counts.map(String),
+// Natively, each path on one core and the best kernel on every core (bench/fast_field_time):
+// native[points] = { faithful, sse2, best, bestName, allCores }.
+const native = {};
+for (const line of execFileSync(join(nativeBuild, "bench", "fast_field_time"), counts.map(String))
+  .toString().trim().split("\n")) {
+  const [points, path, ns] = line.split(" ");
+  const paths = (native[points] ??= {});
+  if (path === "faithful") paths.faithful = Number(ns);
+  else if (path.endsWith("-all-cores")) paths.allCores = Number(ns);
+  else {
+    if (paths.best === undefined) [paths.best, paths.bestName] = [Number(ns), path];
+    if (path === "sse2") paths.sse2 = Number(ns);
+  }
+}
+const wasmTiming = (faithful) => timing(process.execPath, [
+  "--no-experimental-fetch", join(wasmBuild, "lavalamp-field-timing.js"),
+  ...(faithful ? ["faithful"] : []), ...counts.map(String),
 ]);
-const againstNative = (points, ns) => `${ns.toFixed(1)} ns (${(ns / native[points]).toFixed(2)} x)`;
+const wasm = wasmTiming(false);
+const wasmFaithful = wasmTiming(true);
+const againstNative = (points, ns) => {
+  const n = native[points];
+  return `${ns.toFixed(1)} ns (${(ns / n.faithful).toFixed(2)} x x87, ${(ns / n.sse2).toFixed(2)} x SSE2, ` +
+    `${(ns / n.best).toFixed(2)} x ${n.bestName})`;
+};
 for (const points of counts) {
-  row(`one wave, ${points} points: native x87 / WebAssembly under node`,
-    `${native[points]} ns / ${againstNative(points, wasm[points])}`);
+  const n = native[points];
+  row(`one wave natively, ${points} points: x87 faithful loop / SSE2 / ${n.bestName} / ${n.bestName} on all cores`,
+    `${n.faithful.toFixed(2)} / ${n.sse2.toFixed(2)} / ${n.best.toFixed(2)} / ${n.allCores.toFixed(2)} ns`);
+  row(`one wave under node, ${points} points: WebAssembly fast path`, againstNative(points, wasm[points]));
+  row(`one wave under node, ${points} points: WebAssembly faithful loop`, againstNative(points, wasmFaithful[points]));
 }
 
 // The page's "Painted in" figure, from the second answer to the whole field, a wave.
 const pageWave = (points, stats) => ((stats.pictureAt - stats.secondAnswerAt) * 1e6) / waves(points);
+
+// The page's fast path, and with field=faithful its own loop alone.
+const pageRuns = counts.flatMap((points) => [
+  { points, query: "", what: "" },
+  { points, query: "&field=faithful", what: ", faithful loop" },
+]);
 
 // --- in chromium ------------------------------------------------------------------------------
 
@@ -108,12 +137,12 @@ const recordFrameGaps = () => {
   };
   requestAnimationFrame(tick);
 };
-for (const points of counts) {
-  const page = await open(`?time=${time}&points=${points}&bandwidth=8`, recordFrameGaps);
+for (const { points, query, what } of pageRuns) {
+  const page = await open(`?time=${time}&points=${points}&bandwidth=8${query}`, recordFrameGaps);
   await page.waitForFunction(() => window.lamp.stats.pictureAt !== null, null, { timeout: 300000 });
   const stats = await page.evaluate(() => window.lamp.stats);
-  row(`one wave in the page, ${points} points: chromium`, againstNative(points, pageWave(points, stats)));
-  if (speedOnly) {
+  row(`one wave in the page, ${points} points${what}: chromium`, againstNative(points, pageWave(points, stats)));
+  if (speedOnly || query !== "") {
     await page.context().close();
     continue;
   }
@@ -138,9 +167,9 @@ if (haveFirefox()) {
     const evaluate = async (expression) =>
       (await firefox.send("script.evaluate", { expression, target: { context }, awaitPromise: true }))
         .result.value;
-    for (const points of counts) {
+    for (const { points, query, what } of pageRuns) {
       await firefox.send("browsingContext.navigate", {
-        context, url: `${server.url}?time=${time}&points=${points}&bandwidth=8`, wait: "complete",
+        context, url: `${server.url}?time=${time}&points=${points}&bandwidth=8${query}`, wait: "complete",
       });
       const started = Date.now();
       while (!(await evaluate("window.lamp.stats.pictureAt !== null"))) {
@@ -148,7 +177,7 @@ if (haveFirefox()) {
         await new Promise((resolve) => setTimeout(resolve, 200));
       }
       const stats = JSON.parse(await evaluate("JSON.stringify(window.lamp.stats)"));
-      row(`one wave in the page, ${points} points: firefox-esr`, againstNative(points, pageWave(points, stats)));
+      row(`one wave in the page, ${points} points${what}: firefox-esr`, againstNative(points, pageWave(points, stats)));
     }
   } finally {
     await firefox.close();

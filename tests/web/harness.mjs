@@ -22,6 +22,10 @@ export function requireFile(path, hint) {
 
 // --- the native build ------------------------------------------------------------------------
 
+// The native tools paint the field with the x87 through the program's own loop alone: the page's
+// pictures, from its fast path, are held against the faithful ones.
+const nativeEnv = { ...process.env, TZ: "UTC", LAVALAMP_FIELD: "faithful" };
+
 const recordTool = () =>
   requireFile(join(nativeBuild, "lavalamp-record"), "build the native tree (scripts/test)");
 const captureTool = () =>
@@ -31,7 +35,7 @@ const captureTool = () =>
 // palette indices and the palette of every retrace over `steps` rotation steps.
 export function nativeRun(points, bandwidth, time, steps) {
   const out = execFileSync(recordTool(), ["dump", points, bandwidth, String(time), String(steps)], {
-    env: { ...process.env, TZ: "UTC" },
+    env: nativeEnv,
     maxBuffer: 64 << 20,
   });
   const run = JSON.parse(out.toString("latin1"));
@@ -48,7 +52,7 @@ export function capturedPicture(points, bandwidth, time) {
     execFileSync(captureTool(), [
       "--points", String(points), "--bandwidth", String(bandwidth), "--time", String(time),
       "--steps", "0", "--png", png,
-    ], { stdio: ["ignore", "ignore", "inherit"] });
+    ], { env: nativeEnv, stdio: ["ignore", "ignore", "inherit"] });
     return readPng(readFileSync(png));
   } finally {
     rmSync(folder, { recursive: true, force: true });

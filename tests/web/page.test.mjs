@@ -259,6 +259,14 @@ describe("the page in chromium", { concurrency: false }, () => {
     assertShowsLamp((await shownColours(linked)).shown, lamp, "the linked picture");
     await linked.context().close();
   });
+
+  test("field=faithful paints the same lamp with the program's own loop alone", async () => {
+    const query = `?time=${link.time}&points=${link.points}&bandwidth=${link.bandwidth}&field=faithful`;
+    const faithful = await openPage(query);
+    await waitForPicture(faithful);
+    assertShowsLamp((await shownColours(faithful)).shown, lamp, "the faithful loop's picture");
+    await faithful.context().close();
+  });
 });
 
 describe("answers the program refuses", () => {
@@ -285,8 +293,9 @@ describe("answers the program refuses", () => {
 
 describe("painting", () => {
   test("the picture grows row by row while the page stays responsive", async (t) => {
-    // A frame counter from the page's first moment: the longest wait between two frames.
-    const page = await openPage(`?time=${time}&points=100&bandwidth=8`, () => {
+    // A frame counter from the page's first moment: the longest wait between two frames. A
+    // thousand points, which the fast path paints in about a second here.
+    const page = await openPage(`?time=${time}&points=1000&bandwidth=8`, () => {
       window.frameGaps = { last: null, longest: 0, frames: 0 };
       const tick = (now) => {
         const gaps = window.frameGaps;
@@ -317,12 +326,12 @@ describe("painting", () => {
     const seen = [];
     while (!(await page.evaluate(() => window.lamp.stats.pictureAt))) {
       seen.push(await rowsShown());
-      await page.waitForTimeout(150);
+      await page.waitForTimeout(50);
     }
     const stats = await page.evaluate(() => window.lamp.stats);
     const gaps = await page.evaluate(() => window.frameGaps);
     const painting = stats.pictureAt - stats.secondAnswerAt;
-    t.diagnostic(`100 points: first row after ${(stats.firstRowAt - stats.secondAnswerAt).toFixed(0)} ms, ` +
+    t.diagnostic(`1000 points: first row after ${(stats.firstRowAt - stats.secondAnswerAt).toFixed(0)} ms, ` +
       `the whole field after ${painting.toFixed(0)} ms; ${gaps.frames} frames meanwhile, ` +
       `the longest gap ${gaps.longest.toFixed(1)} ms`);
     const growing = seen.filter((rows) => rows > 0 && rows < 199);
@@ -331,7 +340,7 @@ describe("painting", () => {
     assert.ok(gaps.frames >= painting / 1000 * 20, `${gaps.frames} frames in ${painting} ms`);
     assert.ok(gaps.longest < 250, `the page froze for ${gaps.longest} ms`);
     const second = (await linkParameters(page)).time;
-    assertShowsLamp((await shownColours(page)).shown, nativeLamp("100", "8", second), "the picture");
+    assertShowsLamp((await shownColours(page)).shown, nativeLamp("1000", "8", second), "the picture");
     await page.context().close();
   });
 

@@ -13,6 +13,7 @@
 # - the X server going away: one line on standard error, exit status 1, no hang.
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib/virtual_display.sh"
+source "$(dirname "$0")/../../scripts/lib/waiting.sh"
 lavalamp=$1
 check=$2
 send_wm_delete=$3
@@ -54,18 +55,6 @@ fail() {
 # bound only says when to give up: generous, for a machine whose every core is busy and for the
 # sanitizer builds.
 patience=60
-
-# Runs a command every 50 ms until it succeeds, for at most $1 seconds.
-wait_until() {
-  local seconds=$1 what=$2
-  shift 2
-  local tries=$((seconds * 20))
-  while ! "$@" >/dev/null 2>&1; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || fail "timed out waiting for $what"
-    sleep 0.05
-  done
-}
 
 start_x() {
   start_virtual_display 1920x1080 "$work/xvfb.log" || fail "Xvfb did not start"

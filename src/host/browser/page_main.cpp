@@ -1,8 +1,10 @@
 // The page's entry point: one run of the program on an emulated PC whose clock, console and
 // display are the page's. The page calls it once, when the module has loaded, with the calendar
-// second to power on at.
+// second to power on at and whether the field is to be painted by the program's own loop alone
+// (its link's field=faithful, as LAVALAMP_FIELD=faithful in a native run's environment).
 #include <emscripten.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "host/browser/page_bridge.h"
@@ -12,7 +14,8 @@
 #include "host/run.h"
 #include "pc/machine.h"
 
-extern "C" EMSCRIPTEN_KEEPALIVE int lavalamp_run(double calendar_second) {
+extern "C" EMSCRIPTEN_KEEPALIVE int lavalamp_run(double calendar_second, int faithful_field) {
+  if (faithful_field != 0) setenv("LAVALAMP_FIELD", "faithful", 1);
   pc::MachineConfig config;
   config.clock = std::make_unique<host::PageClock>();
   auto console = std::make_unique<host::PageConsole>();

@@ -5,7 +5,6 @@
 
 #include "host/dialogue_answer.h"
 #include "sim/blob_field.h"
-#include "sim/run_parameters.h"
 
 namespace host {
 namespace {
@@ -69,16 +68,35 @@ std::string_view option_name(std::string_view arg) {
   return {};
 }
 
-// The answers as the dialogue reads and refuses them.
+// What an answer was read as, after the text when that spells it otherwise ("010", "0x0"), so
+// that the user sees it; nothing for the plain number, or for no number at all.
+std::string value_note(const sim::Answer& answer) {
+  if (!answer.read || !answer.fits) return {};
+  const std::string plain = std::to_string(answer.value);
+  return plain == answer.typed ? std::string() : " (" + plain + ")";
+}
+
+std::string answer_refusal(std::string_view option, std::string_view what,
+                           const sim::Answer& answer) {
+  return "-" + std::string(option) + " must be " + std::string(what) + ", not '" + answer.typed +
+         "'" + value_note(answer);
+}
+
+// The answers read in the dialogue's own notation, refused naming the option and its range.
 std::optional<std::string> refuse_answers(const Values& values, SaverOptions& options) {
-  sim::RunParameters parameters = {};
-  parameters.blob_count = dialogue_number(values.points.value_or(std::to_string(options.points)));
-  parameters.bandwidth =
+  const sim::Answer points =
+      dialogue_number(values.points.value_or(std::to_string(options.points)));
+  if (!points.read || !points.fits || points.value < 1 || points.value > sim::max_blob_count) {
+    return answer_refusal(
+        "points", "a number of points from 1 to " + std::to_string(sim::max_blob_count), points);
+  }
+  const sim::Answer bandwidth =
       dialogue_number(values.bandwidth.value_or(std::to_string(options.bandwidth)));
-  char reason[200];
-  if (sim::refuse_parameters(parameters, reason, sizeof reason)) return std::string(reason);
-  options.points = parameters.blob_count.value;
-  options.bandwidth = parameters.bandwidth.value;
+  if (!bandwidth.read || !bandwidth.fits || bandwidth.value == 0) {
+    return answer_refusal("bandwidth", "a bandwidth from -32768 to 32767 but 0", bandwidth);
+  }
+  options.points = points.value;
+  options.bandwidth = bandwidth.value;
   return std::nullopt;
 }
 
@@ -110,7 +128,11 @@ SaverArguments parse_saver_arguments(int argc, const char* const* argv, const ch
     if (name.empty()) return refused("unexpected argument '" + std::string(arg) + "'; see -help");
     const std::size_t equals = name.find('=');
     const std::string_view bare = name.substr(0, equals);
-    if (bool* flag = values.flag(bare); flag && equals == std::string_view::npos) {
+    if (bool* flag = values.flag(bare)) {
+      // A switch, as xscreensaver's hacks take theirs: its name alone.
+      if (equals != std::string_view::npos) {
+        return refused("-" + std::string(bare) + " takes no value, not '" + std::string(arg) + "'");
+      }
       *flag = true;
       continue;
     }
@@ -198,7 +220,8 @@ std::string saver_usage() {
          "  -display NAME    the X display; default: DISPLAY\n"
          "  -help            this text\n"
          "\n"
-         "Every option may be written with one dash or two, and a value after '='.\n"
+         "Every option may be written with one dash or two, and a value after '='\n"
+         "(-root and -fps take none).\n"
          "A bad value is refused with one line on standard error and exit status 1;\n"
          "SIGTERM ends it, the window left as it was found.\n";
 }

@@ -1,5 +1,6 @@
 // The command line of lavalamp-saver, read by a pure function, as xscreensaver's hacks take
-// theirs: every option with one dash or two, a value as the next argument or after '='.
+// theirs: every option with one dash or two, a value as the next argument or after '=' (the
+// switches -root and -fps take none).
 //
 // Where it draws: -window-id ID; else the window XSCREENSAVER_WINDOW names (xscreensaver sets it
 // and passes --root as well, and its settings app previews with --root --window-id 0xHEX beside

@@ -1,6 +1,8 @@
 #include "host/saver/saver_window.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -102,6 +104,11 @@ bool SaverWindow::create_own(std::string& why) {
   XSelectInput(display_, window_, followed_events);
   XClassHint hint{const_cast<char*>("lavalamp-saver"), const_cast<char*>("Lavalamp-saver")};
   XSetClassHint(display_, window_, &hint);
+  // Whose window it is, for the desktop's task lists and its kill of a hung client: the process
+  // here, and the machine (WM_CLIENT_MACHINE, which set_title's properties name).
+  const long pid = getpid();
+  XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
   set_title({});
   protocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
   delete_window_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
@@ -189,9 +196,10 @@ void SaverWindow::give_back() {
   if (own_) {
     XDestroyWindow(display_, window_);
   } else {
-    // Its background again, and none of its events for this client.
+    // None of its events for this client, its background again, and its own client told to
+    // draw what it showed: the exposure its owner answers as when a window moves off it.
     XSelectInput(display_, window_, NoEventMask);
-    XClearWindow(display_, window_);
+    XClearArea(display_, window_, 0, 0, 0, 0, True);
   }
   XSync(display_, False);
 }

@@ -4,7 +4,12 @@
 // It takes of a window only what it needs to follow it: its size, whether it is mapped and
 // whether anything of it can be seen, and its end. It never selects keys or buttons (a hack never
 // reads the keyboard, never grabs), and when the run ends it leaves a window of another client's
-// as it found it: its own background put back, the events it asked for given up.
+// as it found it: its own background put back and its client asked to draw it again (an
+// exposure), the events it asked for given up.
+//
+// It draws beneath the windows inside the window, never over them: they are other clients'
+// (xscreensaver's windows have none). X reckons a window's visibility without those inside it,
+// so one wholly covered by a window of its own is still drawn on, unseen.
 #pragma once
 
 #include <X11/Xlib.h>

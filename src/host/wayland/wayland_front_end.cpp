@@ -28,11 +28,6 @@ std::uint32_t xrgb(const pc::Rgb8& colour) {
   return std::uint32_t{colour.red} << 16 | std::uint32_t{colour.green} << 8 | colour.blue;
 }
 
-void write_to_terminal(std::string_view bytes) {
-  if (!isatty(STDOUT_FILENO)) return;
-  [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-}
-
 }  // namespace
 
 std::unique_ptr<WaylandFrontEnd> WaylandFrontEnd::open(Border border, std::string& why) {
@@ -66,7 +61,7 @@ void WaylandFrontEnd::leave_graphics(Handover why) {
   if (why == Handover::stopped) return;
   window_->hide();
   keys_.clear();
-  if (why == Handover::text_mode) write_to_terminal(clear_screen);
+  if (why == Handover::text_mode) terminal_text_.write(clear_screen);
 }
 
 // The newest emulated frame; the window is drawn only when the picture changed or the window

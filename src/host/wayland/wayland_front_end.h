@@ -15,6 +15,7 @@
 #include "host/border.h"
 #include "host/front_end.h"
 #include "host/terminal/terminal_keys.h"
+#include "host/terminal_text.h"
 #include "host/wayland/wayland_window.h"
 #include "host/window/screenshot_saver.h"
 
@@ -33,6 +34,9 @@ class WaylandFrontEnd final : public FrontEnd {
   pc::Nanos next_frame_due(pc::Nanos now) override;
   void take_events(FrontEndEvents& events) override;
   void show_title(std::string_view progress) override;
+  // The clear of text mode, held back while the terminal the run was started from takes nothing.
+  bool output_waits() const override { return terminal_text_.waits(); }
+  void flush_output() override { terminal_text_.flush(); }
 
  private:
   WaylandFrontEnd() = default;
@@ -42,6 +46,7 @@ class WaylandFrontEnd final : public FrontEnd {
   Border border_ = Border::black;
   std::unique_ptr<WaylandWindow> window_;
   TerminalKeys terminal_keys_;
+  TerminalText terminal_text_;
   std::string title_;
   // Keys and the close button, gathered while the compositor's events are handled.
   std::vector<pc::Keystroke> keys_;

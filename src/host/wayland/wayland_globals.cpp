@@ -6,13 +6,16 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace host {
 namespace {
 
 // What the shared-memory window cannot do without.
-constexpr const char* window_needs[] = {"wl_compositor", "wl_subcompositor", "wl_shm",
-                                        "xdg_wm_base", "wp_viewporter"};
+constexpr const char* window_needs[] = {"wl_compositor", "wl_shm", "xdg_wm_base"};
+
+// The prefix of the protocols that compositors built on wlroots offer (layer shell, screencopy).
+constexpr std::string_view wlroots_prefix = "zwlr_";
 
 bool is_set(const char* name) {
   const char* value = std::getenv(name);
@@ -46,6 +49,13 @@ std::string WaylandGlobals::missing_for_window() const {
     missing += interface;
   }
   return missing;
+}
+
+bool WaylandGlobals::scales_picture_sharply() const {
+  if (!has("wp_viewporter") || !has("wl_subcompositor")) return false;
+  return std::any_of(globals.begin(), globals.end(), [](const WaylandGlobal& global) {
+    return global.interface.compare(0, wlroots_prefix.size(), wlroots_prefix) == 0;
+  });
 }
 
 bool wayland_display_set() {

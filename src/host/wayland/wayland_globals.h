@@ -23,6 +23,11 @@ struct WaylandGlobals {
   bool has(const std::string& interface) const { return version_of(interface) != 0; }
   // The interfaces the shared-memory window needs and this compositor lacks, as "a, b".
   std::string missing_for_window() const;
+  // Whether the compositor may scale the 320 x 200 picture (wp_viewporter, with the border on a
+  // surface of its own beneath it, wl_subcompositor) without blurring its pixels. The protocol
+  // leaves the filter to the compositor: wlroots' software renderer (sway without a GPU) takes
+  // the nearest pixel, weston 10's smooths. Elsewhere the window scales the picture itself.
+  bool scales_picture_sharply() const;
 };
 
 // Whether WAYLAND_DISPLAY names a display a client could reach: an absolute socket path, or a

@@ -1,5 +1,6 @@
 #include "host/wayland/wayland_window.h"
 
+#include "host/wayland/picture_scaler.h"
 #include "host/window/window_scaling.h"
 
 #include <poll.h>
@@ -25,6 +26,8 @@ constexpr int picture_height = 200;
 constexpr PixelSize unknown_output_size{1280, 960};
 // Enough that one is free while the compositor holds the one shown and the one before.
 constexpr std::size_t buffer_count = 3;
+// The unused top byte of an XRGB8888 pixel, all ones as in an opaque ARGB8888 one.
+constexpr std::uint32_t opaque_padding = 0xFF000000;
 // How long show() waits for the compositor's first configure.
 constexpr int configure_wait_ms = 2000;
 
@@ -135,6 +138,7 @@ bool WaylandWindow::bind_globals(std::string& why) {
     why = "the Wayland compositor offers no " + missing;
     return false;
   }
+  compositor_scales_ = globals_.scales_picture_sharply() && viewporter_ && subcompositor_;
   xkb_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
   return true;
 }
@@ -175,14 +179,17 @@ WaylandWindow::~WaylandWindow() {
 bool WaylandWindow::show(const std::string& title, std::string& why) {
   if (toplevel_) return true;
   surface_ = wl_compositor_create_surface(compositor_);
-  viewport_ = wp_viewporter_get_viewport(viewporter_, surface_);
-  picture_surface_ = wl_compositor_create_surface(compositor_);
-  picture_subsurface_ = wl_subcompositor_get_subsurface(subcompositor_, picture_surface_, surface_);
-  picture_viewport_ = wp_viewporter_get_viewport(viewporter_, picture_surface_);
-  // The picture never takes input: keys and the pointer go to the window beneath it.
-  wl_region* nothing = wl_compositor_create_region(compositor_);
-  wl_surface_set_input_region(picture_surface_, nothing);
-  wl_region_destroy(nothing);
+  if (compositor_scales_) {
+    viewport_ = wp_viewporter_get_viewport(viewporter_, surface_);
+    picture_surface_ = wl_compositor_create_surface(compositor_);
+    picture_subsurface_ =
+        wl_subcompositor_get_subsurface(subcompositor_, picture_surface_, surface_);
+    picture_viewport_ = wp_viewporter_get_viewport(viewporter_, picture_surface_);
+    // The picture never takes input: keys and the pointer go to the window beneath it.
+    wl_region* nothing = wl_compositor_create_region(compositor_);
+    wl_surface_set_input_region(picture_surface_, nothing);
+    wl_region_destroy(nothing);
+  }
 
   xdg_surface_ = xdg_wm_base_get_xdg_surface(wm_base_, surface_);
   static constexpr xdg_surface_listener surface_listener{on_surface_configure};
@@ -242,6 +249,7 @@ bool WaylandWindow::show(const std::string& title, std::string& why) {
 void WaylandWindow::hide() {
   picture_buffers_.clear();
   border_buffers_.clear();
+  window_buffers_.clear();
   destroy(picture_viewport_, wp_viewport_destroy);
   destroy(picture_subsurface_, wl_subsurface_destroy);
   destroy(picture_surface_, wl_surface_destroy);
@@ -291,7 +299,8 @@ void WaylandWindow::on_surface_configure(void* data, xdg_surface* surface, std::
 }
 
 // The size the compositor asked for, or the window's own when it leaves that open: the border's
-// surface stretched over all of it, the picture in its 4:3 middle.
+// surface stretched over all of it, the picture in its 4:3 middle (or one buffer of that size
+// holding both, where the window scales the picture itself).
 void WaylandWindow::apply_configure() {
   const bool was_fullscreen = fullscreen_;
   fullscreen_ = pending_fullscreen_;
@@ -310,18 +319,28 @@ void WaylandWindow::apply_configure() {
   height_ = height;
   const PixelRect picture = letterbox({width, height});
   xdg_surface_set_window_geometry(xdg_surface_, 0, 0, width, height);
-  wp_viewport_set_destination(viewport_, width, height);
-  wl_subsurface_set_position(picture_subsurface_, picture.x, picture.y);
-  wp_viewport_set_destination(picture_viewport_, picture.width, picture.height);
+  if (compositor_scales_) {
+    wp_viewport_set_destination(viewport_, width, height);
+    wl_subsurface_set_position(picture_subsurface_, picture.x, picture.y);
+    wp_viewport_set_destination(picture_viewport_, picture.width, picture.height);
+  }
   needs_redraw_ = true;
 }
 
 ShmBuffer* WaylandWindow::free_buffer(std::vector<std::unique_ptr<ShmBuffer>>& buffers, int width,
                                       int height) {
+  const auto fits = [&](const std::unique_ptr<ShmBuffer>& buffer) {
+    return buffer->width() == width && buffer->height() == height;
+  };
+  // Those of the window's size before a resize go once the compositor has let them go.
+  std::erase_if(buffers, [&](const auto& buffer) { return !buffer->busy() && !fits(buffer); });
+  std::size_t held = 0;
   for (auto& buffer : buffers) {
+    if (!fits(buffer)) continue;
     if (!buffer->busy()) return buffer.get();
+    ++held;
   }
-  if (buffers.size() >= buffer_count) return nullptr;
+  if (held >= buffer_count) return nullptr;
   std::string why;
   auto buffer = ShmBuffer::create(shm_, width, height, why);
   if (!buffer) return nullptr;
@@ -332,6 +351,13 @@ ShmBuffer* WaylandWindow::free_buffer(std::vector<std::unique_ptr<ShmBuffer>>& b
 bool WaylandWindow::present(const std::uint8_t* pixels,
                             const std::array<std::uint32_t, 256>& colours, std::uint32_t border) {
   if (!configured_) return false;
+  // The padding byte of XRGB8888 set: weston's pixman renderer copies it into its framebuffer
+  // unchanged, and whatever reads that back as ARGB (its screenshooter) found the picture
+  // transparent where the byte was 0.
+  std::array<std::uint32_t, 256> opaque;
+  for (std::size_t i = 0; i < opaque.size(); ++i) opaque[i] = colours[i] | opaque_padding;
+  if (!compositor_scales_) return present_scaled(pixels, opaque, border | opaque_padding);
+
   ShmBuffer* picture = free_buffer(picture_buffers_, picture_width, picture_height);
   ShmBuffer* frame = nullptr;
   const bool new_border = needs_redraw_ || border != border_shown_;
@@ -339,18 +365,35 @@ bool WaylandWindow::present(const std::uint8_t* pixels,
   if (!picture || (new_border && !frame)) return false;
 
   std::uint32_t* out = picture->pixels();
-  for (int i = 0; i < picture_width * picture_height; ++i) out[i] = colours[pixels[i]];
+  for (int i = 0; i < picture_width * picture_height; ++i) out[i] = opaque[pixels[i]];
   picture->attached();
   wl_surface_attach(picture_surface_, picture->buffer(), 0, 0);
   wl_surface_damage_buffer(picture_surface_, 0, 0, picture_width, picture_height);
   wl_surface_commit(picture_surface_);  // takes effect with the window's commit below
   if (new_border) {
-    frame->pixels()[0] = border;
+    frame->pixels()[0] = border | opaque_padding;
     frame->attached();
     wl_surface_attach(surface_, frame->buffer(), 0, 0);
     wl_surface_damage_buffer(surface_, 0, 0, 1, 1);
     border_shown_ = border;
   }
+  wl_surface_commit(surface_);
+  needs_redraw_ = false;
+  std::string why;
+  flush(why);  // a lost connection is found at the next dispatch
+  return true;
+}
+
+// The whole window in one buffer, the picture scaled into it here.
+bool WaylandWindow::present_scaled(const std::uint8_t* pixels,
+                                   const std::array<std::uint32_t, 256>& colours,
+                                   std::uint32_t border) {
+  ShmBuffer* window = free_buffer(window_buffers_, width_, height_);
+  if (!window) return false;
+  draw_scaled_picture(pixels, colours, border, window->pixels(), width_, height_);
+  window->attached();
+  wl_surface_attach(surface_, window->buffer(), 0, 0);
+  wl_surface_damage_buffer(surface_, 0, 0, width_, height_);
   wl_surface_commit(surface_);
   needs_redraw_ = false;
   std::string why;

@@ -4,6 +4,9 @@
 // It opens at the SDL window's size (window_scaling.h) for the first output, unless the
 // compositor chooses.
 // The compositor does the scaling, so a frame costs the client one pass over 64,000 pixels.
+// Where the compositor cannot scale it, or would smooth it
+// (WaylandGlobals::scales_picture_sharply), the window is one buffer of its own size instead, the
+// picture scaled into it by the client.
 //
 // Nothing here waits for the compositor's frame callbacks: the caller presents on its own clock,
 // and a frame that finds every buffer still held by the compositor is drawn at the next present.
@@ -100,6 +103,9 @@ class WaylandWindow {
   bool bind_globals(std::string& why);
   bool flush(std::string& why);
   void apply_configure();
+  bool present_scaled(const std::uint8_t* pixels, const std::array<std::uint32_t, 256>& colours,
+                      std::uint32_t border);
+  // One the compositor does not hold, of this size, or nullptr when all are held.
   ShmBuffer* free_buffer(std::vector<std::unique_ptr<ShmBuffer>>& buffers, int width, int height);
   std::string connection_error() const;
 
@@ -165,6 +171,9 @@ class WaylandWindow {
   wp_viewport* picture_viewport_ = nullptr;
   std::vector<std::unique_ptr<ShmBuffer>> picture_buffers_;
   std::vector<std::unique_ptr<ShmBuffer>> border_buffers_;
+  // Where the window scales the picture itself: the whole window's, at its size.
+  bool compositor_scales_ = true;
+  std::vector<std::unique_ptr<ShmBuffer>> window_buffers_;
   std::uint32_t border_shown_ = ~std::uint32_t{0};
 
   // The size the compositor asked for (0: the window's choice), taken at its configure.

@@ -32,11 +32,6 @@ bool same_picture(const pc::Frame& a, const pc::Frame& b) {
          a.colours == b.colours;
 }
 
-void write_to_terminal(std::string_view bytes) {
-  if (!isatty(STDOUT_FILENO)) return;
-  [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-}
-
 }  // namespace
 
 std::unique_ptr<WindowFrontEnd> WindowFrontEnd::open(Border border, std::string& why) {
@@ -118,7 +113,7 @@ void WindowFrontEnd::leave_graphics(Handover why) {
   if (why == Handover::stopped) return;
   if (why == Handover::text_mode) wait_for_keys_released();
   close_window();
-  if (why == Handover::text_mode) write_to_terminal(clear_screen);
+  if (why == Handover::text_mode) terminal_text_.write(clear_screen);
 }
 
 // The key that ended the run may still be held down. A program that sends the window keys by

@@ -9,6 +9,7 @@
 
 #include "host/front_end.h"
 #include "host/terminal/terminal_keys.h"
+#include "host/terminal_text.h"
 #include "host/window/host_keys.h"
 #include "host/window/screenshot_saver.h"
 #include "host/window/sdl_handles.h"
@@ -31,6 +32,9 @@ class WindowFrontEnd final : public FrontEnd {
   pc::Nanos next_frame_due(pc::Nanos now) override;
   void take_events(FrontEndEvents& events) override;
   void show_title(std::string_view progress) override;
+  // The clear of text mode, held back while the terminal the run was started from takes nothing.
+  bool output_waits() const override { return terminal_text_.waits(); }
+  void flush_output() override { terminal_text_.flush(); }
 
  private:
   WindowFrontEnd() = default;
@@ -54,6 +58,7 @@ class WindowFrontEnd final : public FrontEnd {
   bool redraw_ = true;  // what the window showed is lost (exposed, resized): draw it again
   SdlKeyTranslator keys_;
   TerminalKeys terminal_keys_;
+  TerminalText terminal_text_;
   // Fullscreen by hand, where no window manager gives it: the window covers its display, and
   // goes back here afterwards.
   bool covering_display_ = false;
