@@ -1,7 +1,8 @@
-// The terminal front end's output for the 10-point picture at 160 x 50 cells over one whole
-// 128-step cycle of the palette, four frames a step (the quarter states between whole steps
-// included): bytes written per picture cell on average, and the time to build one frame; in
-// half blocks and in the blanks of a terminal whose locale is not UTF-8.
+// The terminal front end's output for the 10-point picture over one whole 128-step cycle of the
+// palette, four frames a step (the quarter states between whole steps included): at 160 x 50
+// cells, bytes written per picture cell on average and the time to build one frame, in half
+// blocks and in the blanks of a terminal whose locale is not UTF-8; as a sixel image of 320 x 200
+// scaled by 1, 2 and 3 and as the 4:3 terminals get, bytes per image and the time to encode one.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "host/terminal/cell_renderer.h"
+#include "host/terminal/sixel_picture.h"
 #include "lamp_picture.h"
 #include "pc/dac_colour.h"
 
@@ -71,6 +73,42 @@ BENCHMARK(BM_TerminalFrame)
                     static_cast<int>(host::CellGlyphs::blanks)}})
     ->Iterations(4 * 4 * cycle_steps)
     ->Unit(benchmark::kMicrosecond);
+
+void BM_SixelImage(benchmark::State& state) {
+  const bench::LampCycle& cycle = lamp();
+  const int frames = static_cast<int>(cycle.palettes.size());
+  pc::Frame frame;
+  frame.mode = pc::VideoMode::graphics_320x200;
+  frame.pixels = cycle.pixels;
+  std::vector<pc::Colours> colours;
+  for (const pc::Palette& palette : cycle.palettes) colours.push_back(pc::widen(palette));
+  host::SixelLayout layout;
+  layout.width_px = static_cast<int>(state.range(0));
+  layout.height_px = static_cast<int>(state.range(1));
+  std::string out;
+  std::size_t bytes = 0;
+  std::int64_t drawn = 0;
+  for (auto _ : state) {
+    frame.colours = colours[(4 * drawn) % frames];
+    out.clear();
+    host::encode_sixel(frame, layout, out);
+    bytes += out.size();
+    ++drawn;
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes_per_image"] = double(bytes) / double(drawn);
+  state.SetLabel(std::to_string(layout.width_px) + " x " + std::to_string(layout.height_px));
+}
+
+// Each whole step of the cycle once: the average is the cycle's. The picture by 1, 2 and 3, and
+// the 4:3 a terminal gets at 3 (960 x 720: xterm as a VT340 in a window of 1000 pixels or more).
+BENCHMARK(BM_SixelImage)
+    ->Args({320, 200})
+    ->Args({640, 400})
+    ->Args({960, 600})
+    ->Args({960, 720})
+    ->Iterations(cycle_steps)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

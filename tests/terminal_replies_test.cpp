@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -263,8 +264,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 
-// The sixel image decoded again, as a terminal draws it: every pixel of the scaled picture in
-// its register's colour, the registers the DAC's colours in whole percents.
+// The sixel image decoded again, as xterm draws it: every pixel of the scaled picture in its
+// register's colour, the registers the DAC's colours in whole percents.
 
 namespace {
 
@@ -299,7 +300,9 @@ Decoded decode_sixel(const std::string& image) {
     const char c = image[i];
     if (c == '#') {
       ++i;
-      current = number();
+      const int reg = number();
+      // A definition leaves the colour drawn with as it was (xterm); '#n' alone selects.
+      if (image[i] != ';') current = reg;
       if (image[i] == ';') {
         ++i;
         EXPECT_EQ(number(), 2);
@@ -309,7 +312,7 @@ Decoded decode_sixel(const std::string& image) {
         const int g = number();
         ++i;
         const int b = number();
-        registers[current] = r << 16 | g << 8 | b;
+        registers[reg] = r << 16 | g << 8 | b;
         ++d.registers;
       }
     } else if (c == '$') {
@@ -362,6 +365,48 @@ TEST(SixelPicture, DecodesToTheScaledPictureInTheDacsColours) {
     }
   }
 }
+
+// Rings around a few middles in a ramp that rises and falls, as the lamp's field and palette
+// are: values of one colour far apart, passes that paint over what later ones paint again.
+class SixelOfRings : public testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(SixelOfRings, DecodesPixelForPixelWithEachColourDefinedOnce) {
+  pc::Frame frame;
+  for (int i = 0; i < 256; ++i)
+    frame.palette[i] = {static_cast<std::uint8_t>(i % 128 < 64 ? i % 64 : 63 - i % 64), 0, 0};
+  frame.colours = widened(frame.palette);
+  const int middles[][2] = {{60, 50}, {200, 80}, {120, 170}, {290, 180}};
+  std::set<int> shown;
+  for (int y = 0; y < pc::screen_height; ++y) {
+    for (int x = 0; x < pc::screen_width; ++x) {
+      double value = 0;
+      for (const auto& m : middles)
+        value += 4000.0 / (100 + (x - m[0]) * (x - m[0]) + (y - m[1]) * (y - m[1]));
+      const auto pixel = static_cast<std::uint8_t>(std::min(255.0, value * 8));
+      frame.pixels[std::size_t(y) * pc::screen_width + x] = pixel;
+      shown.insert(frame.palette[pixel].red);
+    }
+  }
+  const auto [width, height] = GetParam();
+  std::string image;
+  host::encode_sixel(frame, host::SixelLayout{width, height, 0, 0}, image);
+  const Decoded d = decode_sixel(image);
+  ASSERT_EQ(d.width, width);
+  ASSERT_EQ(d.height, height);
+  EXPECT_EQ(d.registers, static_cast<int>(shown.size())) << "a colour defined more than once";
+  const auto percent = [](int dac) { return (pc::widen_6_to_8(dac) * 100 + 127) / 255; };
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const auto& c = frame.palette[frame.pixels[std::size_t(y * 200 / height) * 320 +
+                                                 std::size_t(x * 320 / width)]];
+      ASSERT_EQ(d.colour[std::size_t(y) * width + x], percent(c.red) << 16) << x << "," << y;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SixelPicture, SixelOfRings,
+                         testing::Values(std::pair{320, 200}, std::pair{640, 480},
+                                         std::pair{960, 720}, std::pair{1000, 750}));
 
 TEST(SixelPicture, FewerRegistersTakeCoarserColoursAndRunsAreRepeats) {
   pc::Frame frame;

@@ -3,10 +3,13 @@
 # them (screenshots of the window): xterm as a VT340 and mlterm say sixel in their DA1 answer.
 # The picture is exactly 4:3 in whole pixels, as large as the text area holds off its last row
 # (xterm: at most 1000 x 1000); it shows the DAC's reds (sixel colours are whole percents: within
-# 3 of 255) and moves; after the run no image is left behind the farewell.
+# 3 of 255) and moves; its pixels are the field lavalamp-capture paints for the same answers and
+# seed (where lavalamp-capture is given: sample points of one value show one colour, whatever the
+# palette's step); after the run no image is left behind the farewell.
 set -euo pipefail
 source "$(dirname "$0")/../scripts/lib/virtual_display.sh"
 lavalamp=$1
+capture=${2:-}
 for tool in Xvfb xdotool import; do
   command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
 done
@@ -87,6 +90,61 @@ if sys.argv[1] == "picture":
         sys.exit("colours that are not the DAC's")
     if changed < samples * 0.2:
         sys.exit("the picture does not move")
+elif sys.argv[1] == "field":
+    # The screenshot's picture against the pixel values of lavalamp-capture's PNG (8-bit,
+    # paletted): every value sampled shows one colour throughout.
+    import struct, zlib
+    shot = load(sys.argv[2])
+    columns, rows, width_px, height_px, limit = map(int, sys.argv[4:9])
+    data = open(sys.argv[3], "rb").read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    at, idat, size = 8, b"", None
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            size = struct.unpack(">IIBB", body[:10])
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    png_w, png_h, depth, colour_type = size
+    assert (png_w, png_h, depth, colour_type) == (320, 200, 8, 3), f"unexpected PNG {size}"
+    raw, values, previous = zlib.decompress(idat), [], bytearray(320)
+    for y in range(200):
+        kind, row = raw[y * 321], bytearray(raw[y * 321 + 1:(y + 1) * 321])
+        for x in range(320):
+            a = row[x - 1] if x else 0
+            b, c = previous[x], previous[x - 1] if x else 0
+            if kind == 1: row[x] = (row[x] + a) & 255
+            elif kind == 2: row[x] = (row[x] + b) & 255
+            elif kind == 3: row[x] = (row[x] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                row[x] = (row[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        values.append(bytes(row))
+        previous = row
+    background = pixel(shot, 0, 0)
+    width, height, _ = shot
+    inked = [(x, y) for y in range(height) for x in range(width)
+             if pixel(shot, x, y) != background]
+    x0 = min(x for x, _ in inked); y0 = min(y for _, y in inked)
+    cell_w, cell_h = width_px // columns, height_px // rows
+    k = min(columns * cell_w // 4, (rows - 1) * cell_h // 3, limit // 4, limit // 3)
+    w, h = 4 * k, 3 * k
+    # The middle of the screen pixels showing one pixel of the field: (x * 320) // w is it.
+    def middle(source, size, shown):
+        first = -(-source * shown // size)
+        return (first + -(-(source + 1) * shown // size) - 1) // 2
+    seen = {}
+    for sy in range(0, 200, 3):
+        for sx in range(0, 320, 3):
+            colour = pixel(shot, x0 + middle(sx, 320, w), y0 + middle(sy, 200, h))
+            seen.setdefault(values[sy][sx], set()).add(colour)
+    mixed = sum(1 for colours in seen.values() if len(colours) > 1)
+    print(f"{len(seen)} values sampled, {mixed} of them in more than one colour")
+    if len(seen) < 10 or mixed > 0:
+        sys.exit("not the field lavalamp-capture paints")
 else:
     image = load(sys.argv[2])
     width, height, _ = image
@@ -113,6 +171,9 @@ run_case() {
   [ "$case_name" = xterm ] && limit=1000
   rm -f "$work/status" "$work/size"
   window=""
+  # The points are seeded from the calendar second the answers are read in.
+  local seed_first seed_last
+  seed_first=$(date +%s)
   # Xvfb refuses a connection now and then when many come and go at once (the rest of the
   # suite): a terminal that could not connect is started again.
   for _attempt in 1 2 3; do
@@ -135,6 +196,7 @@ run_case() {
   done
   [ -n "$window" ] || fail "no $case_name window"
   wait_title "^$plain\$" # painted: the palette turns
+  seed_last=$(date +%s)
   sleep 0.5
   import -window "$window" -depth 8 "ppm:$work/first.ppm"
   local columns rows xpixel ypixel
@@ -149,6 +211,20 @@ run_case() {
     [ "$tries" -gt 0 ] || { cat "$work/picture.txt"; fail "the picture"; }
   done
   cat "$work/picture.txt"
+  if [ -n "$capture" ]; then
+    local second found=""
+    for second in $(seq "$seed_first" "$seed_last"); do
+      "$capture" --points 1 --bandwidth 9 --time "$second" --steps 0 --png "$work/field.png" \
+        >/dev/null
+      if /usr/bin/python3 "$work/check.py" field "$work/first.ppm" "$work/field.png" \
+          "$columns" "$rows" "$xpixel" "$ypixel" "$limit" >"$work/field.txt" 2>&1; then
+        found=$second
+        break
+      fi
+    done
+    cat "$work/field.txt"
+    [ -n "$found" ] || fail "not lavalamp-capture's field for any second from $seed_first to $seed_last"
+  fi
   xdotool windowfocus --sync "$window"
   xdotool key q
   for _ in $(seq 200); do

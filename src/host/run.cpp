@@ -246,6 +246,9 @@ class ThreadedRun {
     if (front_end_.enter_graphics()) {
       shown_ = true;
       frames_.due_now();  // the whole picture at once
+      // A signal that came while the display was taken (a terminal asked what it can do ends
+      // its wait for the answers then) is served before the first picture.
+      serve_signals();
       return;
     }
     // A job in the background that wants the terminal is stopped, as the terminal stops one

@@ -71,6 +71,8 @@ class TerminalChild {
   // reports; in the order asked. A terminal answers DA1 ("ESC [ c") from the start, as every
   // terminal does: as a terminal without sixel or other graphics.
   void answer(std::string question, std::string answer);
+  // Answers nothing from now on, not even DA1: a terminal whose far side has gone silent.
+  void answer_nothing() { answers_.clear(); }
 
   // Reads the terminal until `pattern` appears at or after byte `from`; false on the timeout.
   bool wait_for(std::string_view pattern, Millis timeout, std::size_t from = 0);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <string>
 
 #include "child_process.h"
@@ -55,8 +56,13 @@ void expect_picture_back(TerminalChild& child, const CellExtent& picture) {
   ASSERT_TRUE(child.wait_for(enter_alternate_screen, patience, continued))
       << "the picture did not come back" << transcript(child);
   child.pump(700ms);
+  // A sixel image, which a slow build may take longer to make: until the first one has come.
+  const char* forced = std::getenv("LAVALAMP_TERMINAL_GRAPHICS");
+  if (forced && std::string_view(forced) == "sixel") {
+    ASSERT_TRUE(child.wait_for(sixel_image_start, patience, continued)) << transcript(child);
+  }
   EXPECT_TRUE(modes_are_raw(child.modes())) << "keys no longer raw";
-  const CellExtent redrawn = drawn_cells(since_last_entry(child));
+  const CellExtent redrawn = drawn_picture(since_last_entry(child));
   if (picture.cells > 0) {
     EXPECT_EQ(redrawn.columns(), picture.columns());
     EXPECT_EQ(redrawn.rows(), picture.rows());
@@ -89,7 +95,7 @@ TEST_P(CtrlZ, GivesTheTerminalBackStopsAndRedrawsTheWholePictureOnFg) {
   } else {
     start_picture(child, "1");
     child.pump(1500ms);  // one point is painted in well under that
-    picture = drawn_cells(since_last_entry(child));
+    picture = drawn_picture(since_last_entry(child));
     ASSERT_GT(picture.cells, 0) << transcript(child);
   }
   child.type(ctrl_z);
@@ -110,6 +116,36 @@ INSTANTIATE_TEST_SUITE_P(JobControl, CtrlZ, testing::Values(Phase::painting, Pha
                                                                             : "InTheAnimation");
                          });
 
+// A terminal that never answers: Ctrl-Z stops the job during the wait for its answers, before a
+// picture; fg asks again, and SIGTERM during that wait ends the run at once, again before one.
+TEST(JobControl, StopsAndEndsDuringTheWaitForASilentTerminal) {
+  constexpr std::string_view da1_question = "\x1b[c";
+  // Asked whatever way the other tests force: a forced way asks nothing.
+  Launch launch = job(Start::foreground_job);
+  launch.environment = with_variable(launch.environment, "LAVALAMP_TERMINAL_GRAPHICS", nullptr);
+  TerminalChild child(lavalamp, 100, 40, launch);
+  child.answer_nothing();
+  start_picture(child, "1");
+  ASSERT_TRUE(child.wait_for(da1_question, patience)) << transcript(child);
+  std::size_t asked = child.screen().find(da1_question);
+  child.type(ctrl_z);
+  expect_stopped_and_given_back(child, SIGTSTP);
+  EXPECT_EQ(drawn_picture(std::string_view(child.screen()).substr(asked)).cells, 0)
+      << "a picture drawn before the stop" << transcript(child);
+  const std::size_t continued = child.screen().size();
+  child.continue_in_foreground();
+  ASSERT_TRUE(child.wait_for(da1_question, patience, continued)) << "not asked again";
+  asked = child.screen().find(da1_question, continued);
+  child.send_signal(SIGTERM);
+  const auto ending = child.wait_exit(patience);
+  ASSERT_TRUE(ending) << transcript(child);
+  EXPECT_TRUE(ending->exited && ending->status == 128 + SIGTERM)
+      << describe(*ending) << transcript(child);
+  EXPECT_EQ(drawn_picture(std::string_view(child.screen()).substr(asked)).cells, 0)
+      << "a picture drawn before SIGTERM was served" << transcript(child);
+  expect_terminal_given_back(child);
+}
+
 TEST(JobControl, CtrlZInTheDialogueStopsAsBeforeAndCtrlZWorksAgainInTheAnimation) {
   TerminalChild child(lavalamp, 100, 40, job(Start::foreground_job));
   ASSERT_TRUE(child.wait_for("How many points? ", patience)) << transcript(child);
@@ -120,7 +156,7 @@ TEST(JobControl, CtrlZInTheDialogueStopsAsBeforeAndCtrlZWorksAgainInTheAnimation
   child.pump(200ms);
   start_picture(child, "1");
   child.pump(1500ms);
-  const CellExtent picture = drawn_cells(since_last_entry(child));
+  const CellExtent picture = drawn_picture(since_last_entry(child));
   child.type(ctrl_z);
   expect_stopped_and_given_back(child, SIGTSTP);
   expect_picture_back(child, picture);
@@ -155,7 +191,7 @@ TEST(JobControl, ContinuedInTheBackgroundItWaitsStoppedForTheTerminal) {
   TerminalChild child(lavalamp, 100, 40, job(Start::foreground_job));
   start_picture(child, "1");
   child.pump(1500ms);
-  const CellExtent picture = drawn_cells(since_last_entry(child));
+  const CellExtent picture = drawn_picture(since_last_entry(child));
   child.type(ctrl_z);
   expect_stopped_and_given_back(child, SIGTSTP);
   // bg: the terminal stays the shell's; the job stops again as soon as it would take it.
@@ -223,7 +259,7 @@ TEST(JobControl, StoppedFromElsewhereThePictureIsTakenAnewWhenContinued) {
   TerminalChild child(lavalamp, 100, 40, job(Start::foreground_job));
   start_picture(child, "1");
   child.pump(1500ms);
-  const CellExtent picture = drawn_cells(since_last_entry(child));
+  const CellExtent picture = drawn_picture(since_last_entry(child));
   child.send_signal(SIGSTOP);  // no chance to give anything back before the stop
   ASSERT_EQ(child.wait_stopped(patience), SIGSTOP) << transcript(child);
   const std::size_t stopped = child.screen().size();

@@ -6,6 +6,19 @@ namespace reliability {
 
 using namespace std::chrono_literals;
 
+CellExtent drawn_picture(std::string_view output) {
+  const std::size_t at = output.rfind(sixel_image_start);
+  if (at == std::string_view::npos) return drawn_cells(output);
+  int width = 0, height = 0;
+  std::size_t i = at + sixel_image_start.size();
+  for (; i < output.size() && output[i] >= '0' && output[i] <= '9'; ++i)
+    width = width * 10 + (output[i] - '0');
+  if (i < output.size() && output[i] == ';') ++i;
+  for (; i < output.size() && output[i] >= '0' && output[i] <= '9'; ++i)
+    height = height * 10 + (output[i] - '0');
+  return CellExtent{width * height, 1, height, 1, width};
+}
+
 void start_picture(TerminalChild& child, const char* points, const char* bandwidth) {
   ASSERT_TRUE(child.wait_for("How many points? ", 20s)) << transcript(child);
   child.type(std::string(points) + "\n" + bandwidth + "\n");
@@ -33,6 +46,13 @@ void expect_terminal_given_back(const TerminalChild& child) {
     const std::size_t restored = after.rfind(restore_palette);
     EXPECT_TRUE(restored != std::string_view::npos && restored > last_set)
         << "the terminal's palette not put back";
+  }
+  // An image some terminals keep over a change of screen is cleared before the screen is left.
+  const std::size_t last_image = after.rfind("\x1bP");
+  if (last_image != std::string_view::npos) {
+    const std::size_t cleared = after.find(clear_screen, last_image);
+    EXPECT_TRUE(cleared != std::string_view::npos && cleared < after.rfind(leave_alternate_screen))
+        << "a sixel image left behind the prompt";
   }
   const std::size_t pushed = screen.rfind(push_title);
   const std::size_t popped = screen.rfind(pop_title);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "child_process.h"
+#include "drawn_cells.h"
 
 namespace reliability {
 
@@ -20,7 +21,12 @@ inline constexpr std::string_view set_title = "\x1b]2;";
 inline constexpr std::string_view set_palette = "\x1b]4;";
 inline constexpr std::string_view restore_palette = "\x1b]104;0;1;2;";
 inline constexpr std::string_view upper_half_block = "\xe2\x96\x80";
+inline constexpr std::string_view sixel_image_start = "\x1bP0;1;0q\"1;1;";
 inline constexpr std::string_view farewell_start = "Lava lamp-ish attempt";
+
+// What a stretch of output draws of the picture: where it holds a sixel image, the last one's size
+// in pixels (its columns and rows of pixels from 1); else the cells it draws.
+CellExtent drawn_picture(std::string_view output);
 
 // Answers the dialogue; waits for the graphics screen.
 void start_picture(TerminalChild& child, const char* points, const char* bandwidth = "9");

@@ -5,6 +5,7 @@
 // overrides either.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 
 #include "child_process.h"
@@ -154,6 +155,49 @@ TEST(ForcedSixel, DrawsTheImageAndClearsItBeforeGivingTheScreenBack) {
               cleared < last_image.find(leave_alternate_screen))
       << "the image not cleared before the screen is given back";
 }
+
+}  // namespace
+}  // namespace reliability
+
+namespace reliability {
+namespace {
+
+constexpr std::string_view da1_question = "\x1b[c";
+
+struct SignalCase {
+  const char* name;
+  int signal_number;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SignalWhileAsking : public testing::TestWithParam<SignalCase> {};
+
+// A terminal that never answers holds the questions' wait to its end: a signal that ends the run
+// comes first all the same, and no picture is drawn before it.
+TEST_P(SignalWhileAsking, EndsTheRunBeforeAnyPicture) {
+  TerminalChild child(lavalamp, 100, 40);
+  child.answer_nothing();
+  start_picture(child, "1");
+  ASSERT_TRUE(child.wait_for(da1_question, patience)) << transcript(child);
+  const std::size_t asked = child.screen().find(da1_question);
+  child.send_signal(GetParam().signal_number);
+  const auto ending = child.wait_exit(patience);
+  ASSERT_TRUE(ending) << transcript(child);
+  EXPECT_TRUE(ending->exited && ending->status == 128 + GetParam().signal_number)
+      << describe(*ending) << transcript(child);
+  EXPECT_EQ(drawn_cells(std::string_view(child.screen()).substr(asked)).cells, 0)
+      << "a picture drawn before the signal was served" << transcript(child);
+  expect_terminal_given_back(child);
+}
+
+INSTANTIATE_TEST_SUITE_P(SilentTerminal, SignalWhileAsking,
+                         testing::Values(SignalCase{"Termination", SIGTERM},
+                                         SignalCase{"Interrupt", SIGINT},
+                                         SignalCase{"HangUp", SIGHUP}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace reliability

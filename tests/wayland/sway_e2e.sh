@@ -16,6 +16,7 @@
 set -euo pipefail
 here=$(dirname "$0")
 source "$here/../../scripts/lib/wayland_compositor.sh"
+source "$here/../../scripts/lib/waiting.sh"
 lavalamp=$1
 capture=$2
 for tool in sway swaymsg grim wtype identify; do
@@ -44,18 +45,6 @@ fail() {
   echo "--- standard error:"; cat "$work/err" 2>/dev/null || true
   echo "--- sway:"; tail -20 "$work/sway.log" 2>/dev/null || true
   exit 1
-}
-
-# Runs a command every 50 ms until it succeeds, for at most $1 seconds.
-wait_until() {
-  local seconds=$1 what=$2
-  shift 2
-  local tries=$((seconds * 20))
-  while ! "$@" >/dev/null 2>&1; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || fail "timed out waiting for $what"
-    sleep 0.05
-  done
 }
 
 app_running() { kill -0 "$app_pid" 2>/dev/null; }

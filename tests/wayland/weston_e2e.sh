@@ -12,6 +12,7 @@
 set -euo pipefail
 here=$(dirname "$0")
 source "$here/../../scripts/lib/wayland_compositor.sh"
+source "$here/../../scripts/lib/waiting.sh"
 lavalamp=$1
 wayland_globals=$2
 capture=$3
@@ -38,17 +39,6 @@ fail() {
   echo "--- standard error:"; grep -v '^\[' "$work/err" 2>/dev/null | head -20 || true
   echo "--- weston:"; tail -20 "$work/weston.log" 2>/dev/null || true
   exit 1
-}
-# Runs a command every 50 ms until it succeeds, for at most $1 seconds.
-wait_until() {
-  local seconds=$1 what=$2
-  shift 2
-  local tries=$((seconds * 20))
-  while ! "$@" >/dev/null 2>&1; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || fail "timed out waiting for $what"
-    sleep 0.05
-  done
 }
 pane_has() { t capture-pane -p -t e2e | grep -qF -- "$1"; }
 err_has() { grep -qE -- "$1" "$work/err"; }

@@ -3,8 +3,11 @@
 // that fits the terminal's text area, centred on the cells.
 //
 // The encoding is kept small: a colour register only for each colour the picture shows (entries of
-// one colour share one), given as the DAC's colour in whole percents; each six-row band drawn
-// colour by colour, only as far as the colour reaches, runs of one sixel as a repeat.
+// one colour share one), given once as the DAC's colour in whole percents; each six-row band drawn
+// colour by colour, only the colours it shows and each only as far as it reaches, a colour's pass
+// also painting pixels a later pass paints again where that makes its runs longer, passes or pieces
+// of them side by side along a line, runs of one sixel as a repeat; of two ways to lay out its
+// passes, each band takes the shorter.
 #pragma once
 
 #include <cstdint>

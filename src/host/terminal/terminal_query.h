@@ -21,8 +21,10 @@ std::string terminal_questions(Multiplexer multiplexer);
 inline constexpr int answer_wait_ms = 1000;
 
 // Writes the questions with `write`, then reads the terminal's answers from `input_fd` (a
-// terminal in non-canonical mode) until the DA1 reply or `wait_ms` after the questions. Bytes
-// that were no answer (keys typed meanwhile) are appended to `keys`.
+// terminal in non-canonical mode) until the DA1 reply or `wait_ms` after the questions, or
+// until a signal that ends or stops the run is pending, which the run then serves at once.
+// Bytes that were no answer (keys typed meanwhile) are appended to `keys`; answers that come
+// later are no keys either: the key decoder drops them whole.
 TerminalReplies ask_terminal(int input_fd, Multiplexer multiplexer,
                              const std::function<void(std::string_view)>& write, std::string& keys,
                              int wait_ms = answer_wait_ms);
