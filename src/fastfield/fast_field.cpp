@@ -28,20 +28,36 @@ namespace {
 constexpr double boundary_margin = 0x1p-40;
 constexpr int top_index = 107;  // 128 sin 1 = 107.7
 
+// Where the decision looks: for each cell [c / 256, (c + 1) / 256) of |mean| (c = 256 holds 1.0),
+// the index at its start and where the next one begins (at most one begins inside a cell: the
+// boundaries lie at least 0.0078 apart); for each index, the interval of |mean| in which it is
+// decided, the margins taken off (no lower edge for index 0, no upper one for the top index).
+struct Cell {
+  int first;
+  double next;
+};
+
 struct Boundaries {
-  double at[top_index + 2];  // at[k]: where index k begins; at[0] = 0, at[108] = infinity
-  int first_in_cell[257];    // the index at |mean| = cell / 256
+  Cell cells[257];
+  double lower[top_index + 1];
+  double upper[top_index + 1];
 };
 
 Boundaries make_boundaries() {
+  double at[top_index + 2];  // at[k]: where index k begins
+  at[0] = 0;
+  for (int k = 1; k <= top_index; ++k) at[k] = std::asin(k / 128.0);
+  at[top_index + 1] = std::numeric_limits<double>::infinity();
   Boundaries b{};
-  b.at[0] = 0;
-  for (int k = 1; k <= top_index; ++k) b.at[k] = std::asin(k / 128.0);
-  b.at[top_index + 1] = std::numeric_limits<double>::infinity();
   int k = 0;
   for (int cell = 0; cell <= 256; ++cell) {
-    while (b.at[k + 1] <= cell / 256.0) ++k;
-    b.first_in_cell[cell] = k;
+    while (at[k + 1] <= cell / 256.0) ++k;
+    b.cells[cell] = Cell{k, at[k + 1]};
+  }
+  for (k = 0; k <= top_index; ++k) {
+    b.lower[k] = k == 0 ? -std::numeric_limits<double>::infinity() : at[k] + boundary_margin;
+    b.upper[k] =
+        k == top_index ? std::numeric_limits<double>::infinity() : at[k + 1] - boundary_margin;
   }
   return b;
 }
@@ -56,14 +72,50 @@ bool faithful_only() {
   return setting != nullptr && std::strcmp(setting, "faithful") == 0;
 }
 
+// The arguments a' = sqrt(d2 / b^2) of every offset (dx, dy) a pixel can have from a point,
+// computed as the kernels compute them: at [|dy| * argument_row + argument_row / 2 + dx] for |dy|
+// <= 198 and -320 <= dx < 320. From this many points on, the kernels read them here instead.
+constexpr int argument_row = 2 * row_width;
+constexpr int tabled_points = 2;
+
+std::vector<double> argument_table(double width) {
+  std::vector<double> table(static_cast<std::size_t>(sim::field_rows) * argument_row);
+  const double scale = 1.0 / (width * width);
+  for (int dy = 0; dy < sim::field_rows; ++dy) {
+    double* row = table.data() + dy * argument_row + argument_row / 2;
+    for (int dx = 0; dx <= argument_row / 2; ++dx) {
+      const double argument = std::sqrt(static_cast<double>(dx * dx + dy * dy) * scale);
+      if (dx < argument_row / 2) row[dx] = argument;
+      row[-dx] = argument;
+    }
+  }
+  return table;
+}
+
 // The point table in the kernels' layout.
 struct FieldPoints {
-  std::vector<double> x, cosine, y, dy2;
+  std::vector<double> x, cosine, y;
   std::vector<std::int64_t> negate;
+  std::vector<double> arguments;  // argument_table, from tabled_points on
   PointLanes lanes{};
 };
 
-void convert_points(const sim::Blob* blobs, std::int16_t count, std::int16_t bandwidth,
+// The row's view of the point table: (row - y)^2 of every point and, with the table, where each
+// point's arguments for the row's columns begin.
+struct RowPoints {
+  explicit RowPoints(const FieldPoints& points)
+      : dy2(points.y.size()),
+        row_arguments(points.arguments.empty() ? 0 : points.y.size()),
+        lanes(points.lanes) {
+    lanes.dy2 = dy2.data();
+    lanes.row_arguments = row_arguments.empty() ? nullptr : row_arguments.data();
+  }
+  std::vector<double> dy2;
+  std::vector<const double*> row_arguments;
+  PointLanes lanes;
+};
+
+void convert_points(const sim::Blob* blobs, std::int16_t count, std::int16_t bandwidth, bool tabled,
                     FieldPoints& points) {
   for (std::int32_t i = 0; i < count; ++i) {
     const sim::Blob blob = blobs[i];
@@ -72,13 +124,10 @@ void convert_points(const sim::Blob* blobs, std::int16_t count, std::int16_t ban
     points.cosine.push_back(blob.is_sine ? 0.0 : 1.0);
     points.negate.push_back(blob.is_sine && bandwidth < 0 ? 1 : 0);
   }
-  points.dy2.resize(points.x.size());
-  points.lanes = PointLanes{points.x.data(),
-                            points.cosine.data(),
-                            points.negate.data(),
-                            points.dy2.data(),
-                            count,
-                            std::fabs(static_cast<double>(bandwidth))};
+  const double width = std::fabs(static_cast<double>(bandwidth));
+  if (tabled) points.arguments = argument_table(width);
+  points.lanes = PointLanes{
+      points.x.data(), points.cosine.data(), points.negate.data(), nullptr, count, width, nullptr};
 }
 
 struct RowMeans {
@@ -86,26 +135,36 @@ struct RowMeans {
   double bounds[row_width];
 };
 
-void row_squares(const FieldPoints& points, std::int32_t row, double* dy2) {
+void prepare_row(const FieldPoints& points, std::int32_t row, RowPoints& view) {
   for (std::size_t i = 0; i < points.y.size(); ++i) {
     const double dy = row - points.y[i];
-    dy2[i] = dy * dy;
+    view.dy2[i] = dy * dy;
+    if (!view.row_arguments.empty())
+      view.row_arguments[i] = points.arguments.data() +
+                              static_cast<std::ptrdiff_t>(std::fabs(dy)) * argument_row +
+                              argument_row / 2 - static_cast<std::ptrdiff_t>(points.x[i]);
   }
 }
 
 }  // namespace
 
-int decided_index(double mean, double bound) {
-  const Boundaries& b = boundaries();
+namespace {
+
+// decided_index, with the boundaries at hand: the painting calls it for every pixel.
+inline int decide(const Boundaries& b, double mean, double bound) {
   const double magnitude = std::fabs(mean);
   if (!(magnitude <= 1.0 && bound >= 0 && bound < 0x1p-20)) return -1;
-  int k = b.first_in_cell[static_cast<int>(magnitude * 256)];
-  if (magnitude >= b.at[k + 1]) ++k;
-  const double low = magnitude - bound;
-  const double high = magnitude + bound;
-  const bool above_start = k == 0 || low >= b.at[k] + boundary_margin;
-  const bool below_end = k == top_index || high <= b.at[k + 1] - boundary_margin;
-  return above_start && below_end ? k : -1;
+  const Cell& cell = b.cells[static_cast<int>(magnitude * 256)];
+  const int k = cell.first + (magnitude >= cell.next ? 1 : 0);
+  // Both sides at once, without a branch: the means are as likely on either side of a boundary.
+  const bool inside = (magnitude - bound >= b.lower[k]) & (magnitude + bound <= b.upper[k]);
+  return inside ? k : -1;
+}
+
+}  // namespace
+
+int decided_index(double mean, double bound) {
+  return decide(boundaries(), mean, bound);
 }
 
 namespace {
@@ -138,13 +197,11 @@ class RowsAhead {
   void compute_rows() {
     // The kernels' roundings need the SSE unit's own state: to nearest, no flush to zero.
     runtime::reset_floating_point();
-    std::vector<double> dy2(points_.y.size());
-    PointLanes lanes = points_.lanes;
-    lanes.dy2 = dy2.data();
+    RowPoints view(points_);
     for (std::int32_t r = next_.fetch_add(1); r < sim::field_rows && !stop_.load();
          r = next_.fetch_add(1)) {
-      row_squares(points_, r, dy2.data());
-      kernel_.row_means(lanes, rows_[r].means, rows_[r].bounds);
+      prepare_row(points_, r, view);
+      kernel_.row_means(view.lanes, rows_[r].means, rows_[r].bounds);
       ready_[r].store(true, std::memory_order_release);
       ready_[r].notify_all();
     }
@@ -161,15 +218,12 @@ class RowsAhead {
 
 #endif
 
-}  // namespace
-
-namespace {
-
 // The pixel at (column, row) whose mean and bound these are: the index they decide, else the
 // faithful loop's. Returns whether the faithful loop computed it.
-bool put_decided(const sim::Blob* blobs, std::int16_t blob_count, std::int16_t bandwidth,
-                 std::int32_t column, std::int32_t row, double mean, double bound) {
-  int index = decided_index(mean, bound);
+bool put_decided(const Boundaries& b, const sim::Blob* blobs, std::int16_t blob_count,
+                 std::int16_t bandwidth, std::int32_t column, std::int32_t row, double mean,
+                 double bound) {
+  int index = decide(b, mean, bound);
   const bool fell_back = index < 0;
   if (fell_back) index = sim::pixel_colour(blobs, blob_count, bandwidth, column, row);
   vga::put_pixel(static_cast<std::int16_t>(column), static_cast<std::int16_t>(row),
@@ -190,16 +244,18 @@ constexpr int columns_a_part = 8;
 long paint_field_with(const Kernel&, const sim::Blob* blobs, std::int16_t blob_count,
                       std::int16_t bandwidth, int) {
   FieldPoints points;
-  convert_points(blobs, blob_count, bandwidth, points);
+  convert_points(blobs, blob_count, bandwidth, blob_count >= tabled_points, points);
+  RowPoints view(points);
+  const Boundaries& b = boundaries();
   RowMeans own;
   long fallbacks = 0;
   for (std::int32_t row = 0; row < sim::field_rows; ++row) {
-    row_squares(points, row, points.dy2.data());
+    prepare_row(points, row, view);
     for (int begin = 0; begin < sim::field_columns; begin += columns_a_part) {
-      wasm_simd_columns(points.lanes, begin, begin + columns_a_part, own.means, own.bounds);
+      wasm_simd_columns(view.lanes, begin, begin + columns_a_part, own.means, own.bounds);
       const int end = std::min<int>(begin + columns_a_part, sim::field_columns);
       for (std::int32_t column = begin; column < end; ++column) {
-        fallbacks += put_decided(blobs, blob_count, bandwidth, column, row, own.means[column],
+        fallbacks += put_decided(b, blobs, blob_count, bandwidth, column, row, own.means[column],
                                  own.bounds[column]);
       }
     }
@@ -212,21 +268,23 @@ long paint_field_with(const Kernel&, const sim::Blob* blobs, std::int16_t blob_c
 long paint_field_with(const Kernel& kernel, const sim::Blob* blobs, std::int16_t blob_count,
                       std::int16_t bandwidth, int threads) {
   FieldPoints points;
-  convert_points(blobs, blob_count, bandwidth, points);
+  convert_points(blobs, blob_count, bandwidth, blob_count >= tabled_points, points);
   std::optional<RowsAhead> ahead;
   if (threads > 1) ahead.emplace(kernel, points, threads);
   RowMeans own;
+  RowPoints view(points);
+  const Boundaries& b = boundaries();
   long fallbacks = 0;
   for (std::int32_t row = 0; row < sim::field_rows; ++row) {
     const RowMeans* means = &own;
     if (ahead) {
       means = &ahead->row(row);
     } else {
-      row_squares(points, row, points.dy2.data());
-      kernel.row_means(points.lanes, own.means, own.bounds);
+      prepare_row(points, row, view);
+      kernel.row_means(view.lanes, own.means, own.bounds);
     }
     for (std::int32_t column = 0; column < sim::field_columns; ++column) {
-      fallbacks += put_decided(blobs, blob_count, bandwidth, column, row, means->means[column],
+      fallbacks += put_decided(b, blobs, blob_count, bandwidth, column, row, means->means[column],
                                means->bounds[column]);
     }
   }
@@ -234,6 +292,17 @@ long paint_field_with(const Kernel& kernel, const sim::Blob* blobs, std::int16_t
 }
 
 #endif
+
+void field_means(const Kernel& kernel, const sim::Blob* blobs, std::int16_t blob_count,
+                 std::int16_t bandwidth, bool tabled, double* means, double* bounds) {
+  FieldPoints points;
+  convert_points(blobs, blob_count, bandwidth, tabled, points);
+  RowPoints view(points);
+  for (std::int32_t row = 0; row < sim::field_rows; ++row) {
+    prepare_row(points, row, view);
+    kernel.row_means(view.lanes, means + row * row_width, bounds + row * row_width);
+  }
+}
 
 #if defined(__wasm__)
 
@@ -276,6 +345,13 @@ const Kernel& best_kernel() {
 bool paint_field(runtime::FarTable<const sim::Blob> blobs, std::int16_t blob_count,
                  std::int16_t bandwidth) {
   if (blob_count < 1 || bandwidth == 0 || faithful_only()) return false;
+  // The bound holds for arguments below 375, and the table covers the offsets within the field:
+  // a point outside it (never one the program scatters) is the loop's.
+  for (std::int32_t i = 0; i < blob_count; ++i) {
+    const sim::Blob blob = blobs[i];
+    if (blob.x < 0 || blob.x >= sim::field_columns || blob.y < 0 || blob.y >= sim::field_rows)
+      return false;
+  }
   // Below some fifty points a field takes a few milliseconds, not much more than starting the
   // threads.
   const int threads = blob_count >= 50 ? painting_threads() : 1;

@@ -25,7 +25,8 @@ namespace fastfield {
 #define LAVALAMP_FAST_FIELD 1
 
 // Paints the field and returns true; false, painting nothing, where the faithful loop is to
-// paint it: LAVALAMP_FIELD=faithful, or a count below 1 or a bandwidth of 0.
+// paint it: LAVALAMP_FIELD=faithful, a count below 1, a bandwidth of 0 or a point outside the
+// field.
 bool paint_field(runtime::FarTable<const sim::Blob> blobs, std::int16_t blob_count,
                  std::int16_t bandwidth);
 

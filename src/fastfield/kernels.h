@@ -18,6 +18,9 @@ struct PointLanes {
   const double* dy2;
   int count;
   double width;  // |bandwidth|
+  // For each point, the arguments a' of this row's columns, from the field's table of them; null
+  // where the kernel computes them itself.
+  const double* const* row_arguments;
 };
 
 struct Kernel {

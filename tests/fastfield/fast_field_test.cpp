@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -74,35 +75,33 @@ TEST_P(FastField, EveryFaithfulMeanLiesWithinItsBound) {
       faithful[row * fastfield::row_width + column] =
           faithful_mean(blobs, c.bandwidth, column, row);
 
-  // The kernel reads the table as paint_field_with converts it.
-  std::vector<double> x, y, cosine, dy2(blobs.size());
-  std::vector<std::int64_t> negate;
-  for (const sim::Blob& b : blobs) {
-    x.push_back(b.x);
-    y.push_back(b.y);
-    cosine.push_back(b.is_sine ? 0.0 : 1.0);
-    negate.push_back(b.is_sine && c.bandwidth < 0 ? 1 : 0);
-  }
-  const fastfield::PointLanes points{x.data(),      cosine.data(),
-                                     negate.data(), dy2.data(),
-                                     c.points,      std::fabs(static_cast<double>(c.bandwidth))};
+  const std::size_t size = fastfield::row_width * sim::field_rows;
   for (const fastfield::Kernel* kernel : kernels()) {
+    // The arguments from the field's table and computed by the kernel are the same bits, and so
+    // is everything after them.
+    std::vector<double> means(size), bounds(size), direct_means(size), direct_bounds(size);
+    fastfield::field_means(*kernel, blobs.data(), c.points, c.bandwidth, true, means.data(),
+                           bounds.data());
+    fastfield::field_means(*kernel, blobs.data(), c.points, c.bandwidth, false, direct_means.data(),
+                           direct_bounds.data());
+    EXPECT_EQ(std::memcmp(means.data(), direct_means.data(), size * sizeof(double)), 0)
+        << kernel->name;
+    EXPECT_EQ(std::memcmp(bounds.data(), direct_bounds.data(), size * sizeof(double)), 0)
+        << kernel->name;
     int outside = 0;
     long undecided = 0;
     double largest_share = 0;  // of the bound, the largest distance met
     for (std::int32_t row = 0; row < sim::field_rows; ++row) {
-      for (std::size_t i = 0; i < blobs.size(); ++i) dy2[i] = (row - y[i]) * (row - y[i]);
-      double means[fastfield::row_width], bounds[fastfield::row_width];
-      kernel->row_means(points, means, bounds);
       for (std::int32_t column = 0; column < sim::field_columns; ++column) {
-        const double exact = faithful[row * fastfield::row_width + column];
-        const double distance = std::fabs(exact - means[column]);
-        largest_share = std::max(largest_share, distance / bounds[column]);
-        if (!(distance <= bounds[column]) && outside++ < 5)
+        const std::size_t at = row * fastfield::row_width + column;
+        const double exact = faithful[at];
+        const double distance = std::fabs(exact - means[at]);
+        largest_share = std::max(largest_share, distance / bounds[at]);
+        if (!(distance <= bounds[at]) && outside++ < 5)
           ADD_FAILURE() << kernel->name << " (" << column << ", " << row << "): faithful "
-                        << std::hexfloat << exact << ", fast " << means[column] << " within "
-                        << bounds[column];
-        const int index = fastfield::decided_index(means[column], bounds[column]);
+                        << std::hexfloat << exact << ", fast " << means[at] << " within "
+                        << bounds[at];
+        const int index = fastfield::decided_index(means[at], bounds[at]);
         if (index < 0)
           ++undecided;
         else
@@ -177,6 +176,14 @@ TEST(FastFieldSetting, FaithfulLeavesThePaintingToTheLoop) {
   EXPECT_FALSE(painted);
   pc.on_bus([&] { painted = fastfield::paint_field(blobs.data(), 3, 0); });
   EXPECT_FALSE(painted);
+  // So is a table with a point outside the field, which the program never scatters.
+  for (const sim::Blob outside :
+       {sim::Blob{319, 5, 1}, sim::Blob{-1, 5, 0}, sim::Blob{5, 199, 1}}) {
+    std::vector<sim::Blob> table = blobs;
+    table[1] = outside;
+    pc.on_bus([&] { painted = fastfield::paint_field(table.data(), 3, 8); });
+    EXPECT_FALSE(painted) << outside.x << ", " << outside.y;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fastfield/kernels.h"
+#include "fastfield/painting.h"
 #include "lamp_picture.h"
 #include "sim/blob_field.h"
 
@@ -63,25 +64,15 @@ void print_waves(std::int16_t bandwidth) {
 // Every row's means and bounds of a field of scattered points.
 void print_field(std::uint16_t seed, std::int16_t count, std::int16_t bandwidth) {
   const std::vector<sim::Blob> blobs = bench::scattered_points(seed, count);
-  std::vector<double> x, y, cosine, dy2(blobs.size());
-  std::vector<std::int64_t> negate;
-  for (const sim::Blob& blob : blobs) {
-    x.push_back(blob.x);
-    y.push_back(blob.y);
-    cosine.push_back(blob.is_sine ? 0.0 : 1.0);
-    negate.push_back(blob.is_sine && bandwidth < 0 ? 1 : 0);
-  }
-  const fastfield::PointLanes points{
-      x.data(),   cosine.data(), negate.data(),
-      dy2.data(), count,         bandwidth < 0 ? -static_cast<double>(bandwidth) : bandwidth};
-  double means[fastfield::row_width], bounds[fastfield::row_width];
+  // As the painting computes them, the arguments from the field's table.
+  std::vector<double> means(fastfield::row_width * sim::field_rows), bounds(means.size());
+  fastfield::field_means(kernel(), blobs.data(), count, bandwidth, true, means.data(),
+                         bounds.data());
   Digest digest;
   for (std::int32_t row = 0; row < sim::field_rows; ++row) {
-    for (std::size_t i = 0; i < y.size(); ++i) dy2[i] = (row - y[i]) * (row - y[i]);
-    kernel().row_means(points, means, bounds);
     for (int column = 0; column < sim::field_columns; ++column) {
-      digest.add(means[column]);
-      digest.add(bounds[column]);
+      digest.add(means[row * fastfield::row_width + column]);
+      digest.add(bounds[row * fastfield::row_width + column]);
     }
   }
   std::printf("field, seed %u, %d points, bandwidth %d: %016llx\n", seed, count, bandwidth,
