@@ -10,6 +10,7 @@ set -euo pipefail
 source "$(dirname "$0")/../scripts/lib/virtual_display.sh"
 lavalamp=$1
 capture=${2:-}
+tests_lib=$(cd "$(dirname "$0")/lib" && pwd)
 for tool in Xvfb xdotool import; do
   command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
 done
@@ -48,17 +49,7 @@ INNER
 
 cat >"$work/check.py" <<'CHECK'
 import sys
-
-def load(path):
-    data = open(path, "rb").read()
-    parts = data.split(maxsplit=4)
-    assert parts[0] == b"P6" and parts[3] == b"255", "not an 8-bit PPM"
-    return int(parts[1]), int(parts[2]), parts[4]
-
-def pixel(image, x, y):
-    width, _, pixels = image
-    i = 3 * (y * width + x)
-    return tuple(pixels[i:i + 3])
+from shot_check import pixel, read_indexed_png, read_ppm as load
 
 if sys.argv[1] == "picture":
     first, second = load(sys.argv[2]), load(sys.argv[3])
@@ -93,37 +84,10 @@ if sys.argv[1] == "picture":
 elif sys.argv[1] == "field":
     # The screenshot's picture against the pixel values of lavalamp-capture's PNG (8-bit,
     # paletted): every value sampled shows one colour throughout.
-    import struct, zlib
     shot = load(sys.argv[2])
     columns, rows, width_px, height_px, limit = map(int, sys.argv[4:9])
-    data = open(sys.argv[3], "rb").read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
-    at, idat, size = 8, b"", None
-    while at < len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + length]
-        if kind == b"IHDR":
-            size = struct.unpack(">IIBB", body[:10])
-        elif kind == b"IDAT":
-            idat += body
-        at += 12 + length
-    png_w, png_h, depth, colour_type = size
-    assert (png_w, png_h, depth, colour_type) == (320, 200, 8, 3), f"unexpected PNG {size}"
-    raw, values, previous = zlib.decompress(idat), [], bytearray(320)
-    for y in range(200):
-        kind, row = raw[y * 321], bytearray(raw[y * 321 + 1:(y + 1) * 321])
-        for x in range(320):
-            a = row[x - 1] if x else 0
-            b, c = previous[x], previous[x - 1] if x else 0
-            if kind == 1: row[x] = (row[x] + a) & 255
-            elif kind == 2: row[x] = (row[x] + b) & 255
-            elif kind == 3: row[x] = (row[x] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                row[x] = (row[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        values.append(bytes(row))
-        previous = row
+    png_w, png_h, values, _ = read_indexed_png(sys.argv[3])
+    assert (png_w, png_h) == (320, 200), f"unexpected PNG {png_w} x {png_h}"
     background = pixel(shot, 0, 0)
     width, height, _ = shot
     inked = [(x, y) for y in range(height) for x in range(width)
@@ -205,7 +169,7 @@ run_case() {
   # is taken again until the picture has moved, for at most about 6 s.
   local tries=20
   until sleep 0.3 && import -window "$window" -depth 8 "ppm:$work/second.ppm" &&
-      /usr/bin/python3 "$work/check.py" picture "$work/first.ppm" "$work/second.ppm" \
+      PYTHONPATH="$tests_lib" /usr/bin/python3 "$work/check.py" picture "$work/first.ppm" "$work/second.ppm" \
         "$columns" "$rows" "$xpixel" "$ypixel" "$limit" >"$work/picture.txt" 2>&1; do
     tries=$((tries - 1))
     [ "$tries" -gt 0 ] || { cat "$work/picture.txt"; fail "the picture"; }
@@ -216,7 +180,7 @@ run_case() {
     for second in $(seq "$seed_first" "$seed_last"); do
       "$capture" --points 1 --bandwidth 9 --time "$second" --steps 0 --png "$work/field.png" \
         >/dev/null
-      if /usr/bin/python3 "$work/check.py" field "$work/first.ppm" "$work/field.png" \
+      if PYTHONPATH="$tests_lib" /usr/bin/python3 "$work/check.py" field "$work/first.ppm" "$work/field.png" \
           "$columns" "$rows" "$xpixel" "$ypixel" "$limit" >"$work/field.txt" 2>&1; then
         found=$second
         break
@@ -234,7 +198,7 @@ run_case() {
   [ "$(cat "$work/status" 2>/dev/null)" = 0 ] || fail "no exit status 0"
   sleep 0.5
   import -window "$window" -depth 8 "ppm:$work/after.ppm"
-  /usr/bin/python3 "$work/check.py" after "$work/after.ppm" || fail "after the run"
+  PYTHONPATH="$tests_lib" /usr/bin/python3 "$work/check.py" after "$work/after.ppm" || fail "after the run"
   kill "$term_pid" 2>/dev/null || true
   wait "$term_pid" 2>/dev/null || true
   term_pid=""

@@ -15,60 +15,13 @@ its neighbours (the terminal's scaling may blend them). `moved`: a fifth of the 
 between the two shots. `gone`: no pure red anywhere (the image deleted). Exit status 0 when so,
 1 with the reason.
 """
-import subprocess
+import os
 import sys
-import tempfile
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from shot_check import lamp_of_seconds, pixel, read_ppm  # noqa: E402
 
 POINTS, BANDWIDTH = "1", "9"
-
-
-def read_ppm(path):
-    data = open(path, "rb").read()
-    parts = data.split(maxsplit=4)
-    if parts[0] != b"P6" or parts[3] != b"255":
-        raise ValueError(path + ": not an 8-bit P6 picture")
-    return int(parts[1]), int(parts[2]), parts[4]
-
-
-def read_indexed_png(path):
-    """The pixel indices (rows of bytes) and the palette's RGB of an 8-bit paletted PNG."""
-    data = open(path, "rb").read()
-    pos, idat, palette = 8, b"", []
-    while pos < len(data):
-        length = int.from_bytes(data[pos:pos + 4], "big")
-        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height = int.from_bytes(body[0:4], "big"), int.from_bytes(body[4:8], "big")
-            if body[8] != 8 or body[9] != 3:
-                raise ValueError(path + ": not 8-bit paletted")
-        elif kind == b"PLTE":
-            palette = [tuple(body[i:i + 3]) for i in range(0, len(body), 3)]
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    raw = zlib.decompress(idat)
-    rows, previous = [], bytearray(width)
-    for y in range(height):
-        line = raw[y * (width + 1):(y + 1) * (width + 1)]
-        kind, row = line[0], bytearray(line[1:])
-        for x in range(width):
-            a = row[x - 1] if x else 0
-            b = previous[x]
-            c = previous[x - 1] if x else 0
-            if kind == 1:
-                row[x] = (row[x] + a) & 255
-            elif kind == 2:
-                row[x] = (row[x] + b) & 255
-            elif kind == 3:
-                row[x] = (row[x] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                row[x] = (row[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(bytes(row))
-        previous = row
-    return rows, palette
 
 
 def layout(columns, rows, width_px, height_px):
@@ -89,12 +42,6 @@ def samples(box):
     for ey in range(4, 200, 8):
         for ex in range(4, 320, 8):
             yield ex, ey, int(x0 + (ex + 0.5) * w / 320), int(y0 + (ey + 0.5) * h / 200)
-
-
-def pixel(shot, x, y):
-    width, _, rgb = shot
-    i = 3 * (y * width + x)
-    return rgb[i], rgb[i + 1], rgb[i + 2]
 
 
 def lamp_matches(shot, box, rows, palette):
@@ -138,21 +85,12 @@ def main():
     box = layout(*map(int, sys.argv[3:7]))
     capture, first, last = sys.argv[7], int(sys.argv[8]), int(sys.argv[9])
     print("the picture at %.0f,%.0f, %.0f x %.0f px" % box)
-    reasons = []
-    with tempfile.TemporaryDirectory() as folder:
-        for second in range(first, last + 1):
-            png = folder + "/lamp.png"
-            subprocess.run([capture, "--points", POINTS, "--bandwidth", BANDWIDTH, "--time",
-                            str(second), "--steps", "0", "--png", png],
-                           check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            rows, palette = read_indexed_png(png)
-            reason = lamp_matches(shot, box, rows, palette)
-            if reason is None:
-                print("kitty shows the lamp of second %d" % second)
-                return 0
-            reasons.append("second %d: %s" % (second, reason))
+    second, reasons = lamp_of_seconds(capture, POINTS, BANDWIDTH, first, last,
+                                      lambda rows, palette: lamp_matches(shot, box, rows, palette))
+    if second is not None:
+        print("kitty shows the lamp of second %d" % second)
+        return 0
     print("; ".join(reasons))
     return 1
-
 
 sys.exit(main())

@@ -10,76 +10,11 @@ red is the ramp's (the capture's palette) at the pixel's index less some number 
 the same for all, or one more where the step was under way; green and blue are 0; the bars are
 black. Exit status 0 when it does, 1 with the reason when not.
 """
-import struct
-import subprocess
+import os
 import sys
-import tempfile
-import zlib
 
-
-def read_ppm(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    fields = []
-    pos = 0
-    while len(fields) < 4:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        if data[pos:pos + 1] == b"#":
-            pos = data.index(b"\n", pos)
-            continue
-        end = pos
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[pos:end])
-        pos = end
-    if fields[0] != b"P6" or fields[3] != b"255":
-        raise ValueError(path + ": not an 8-bit P6 picture")
-    return int(fields[1]), int(fields[2]), data[pos + 1:]
-
-
-def read_indexed_png(path):
-    """The pixel indices and the palette's reds of an 8-bit paletted PNG."""
-    with open(path, "rb") as f:
-        data = f.read()
-    pos = 8
-    idat = b""
-    reds = []
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-            if depth != 8 or colour != 3:
-                raise ValueError(path + ": not 8-bit paletted")
-        elif kind == b"PLTE":
-            reds = list(body[0::3])
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    raw = zlib.decompress(idat)
-    rows = []
-    previous = bytearray(width)
-    for y in range(height):
-        line = raw[y * (width + 1):(y + 1) * (width + 1)]
-        kind, row = line[0], bytearray(line[1:])
-        for x in range(width):
-            a = row[x - 1] if x else 0
-            b = previous[x]
-            c = previous[x - 1] if x else 0
-            if kind == 1:
-                row[x] = (row[x] + a) & 255
-            elif kind == 2:
-                row[x] = (row[x] + b) & 255
-            elif kind == 3:
-                row[x] = (row[x] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                row[x] = (row[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(bytes(row))
-        previous = row
-    return width, height, rows, reds
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from shot_check import best_rotation, lamp_of_seconds, read_ppm  # noqa: E402
 
 
 def letterbox(w, h):
@@ -90,7 +25,8 @@ def letterbox(w, h):
     return (w - pw) // 2, (h - ph) // 2, pw, ph
 
 
-def check(shot, x0, y0, w, h, rows, reds):
+def check(shot, x0, y0, w, h, rows, palette):
+    reds = [p[0] for p in palette]
     sw, sh, rgb = shot
     px, py, pw, ph = letterbox(w, h)
 
@@ -111,10 +47,9 @@ def check(shot, x0, y0, w, h, rows, reds):
                 [(w // 2, y) for y in range(py)] + [(w // 2, y) for y in range(py + ph, h)]):
         if at(*bar) != (0, 0, 0):
             return "the bar at %d, %d is not black" % bar
-    for steps in range(256):
-        if all(red in (reds[(index - steps) % 256], reds[(index - steps - 1) % 256])
-               for index, (red, _, _), _, _ in samples):
-            return None
+    best, _ = best_rotation([(index, rgb) for index, rgb, _, _ in samples], reds)
+    if best == len(samples):
+        return None
     return "no rotation of the ramp gives the window's reds"
 
 
@@ -125,21 +60,12 @@ def main():
     if x < 0 or y < 0 or x + w > shot[0] or y + h > shot[1]:
         print("the window %dx%d at %d,%d is not within the screenshot" % (w, h, x, y))
         return 1
-    reasons = []
-    with tempfile.TemporaryDirectory() as folder:
-        for second in range(int(first), int(last) + 1):
-            png = folder + "/lamp.png"
-            subprocess.run([capture, "--points", points, "--bandwidth", bandwidth, "--time",
-                            str(second), "--steps", "0", "--png", png],
-                           check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            _, _, rows, reds = read_indexed_png(png)
-            reason = check(shot, x, y, w, h, rows, reds)
-            if reason is None:
-                print("the window shows the lamp of second %d" % second)
-                return 0
-            reasons.append("second %d: %s" % (second, reason))
+    second, reasons = lamp_of_seconds(capture, points, bandwidth, int(first), int(last),
+                                      lambda rows, palette: check(shot, x, y, w, h, rows, palette))
+    if second is not None:
+        print("the window shows the lamp of second %d" % second)
+        return 0
     print("; ".join(reasons))
     return 1
-
 
 sys.exit(main())
