@@ -15,15 +15,8 @@ for tool in Xvfb kitty strace; do
   command -v "$tool" >/dev/null || { echo "$tool missing" >&2; exit 1; }
 done
 source scripts/lib/virtual_display.sh
-work=$(mktemp -d)
-xvfb_pid=""
-term_pid=""
-cleanup() {
-  [ -n "$term_pid" ] && kill "$term_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source scripts/lib/terminal_window.sh
+terminal_work_folder
 start_virtual_display 1920x1200 "$work/xvfb.log"
 export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_STATE_HOME="$work/state"
 printf '1\n9\n' >"$work/answers"

@@ -8,6 +8,7 @@
 # palette's step); after the run no image is left behind the farewell.
 set -euo pipefail
 source "$(dirname "$0")/../scripts/lib/virtual_display.sh"
+source "$(dirname "$0")/../scripts/lib/terminal_window.sh"
 lavalamp=$1
 capture=${2:-}
 tests_lib=$(cd "$(dirname "$0")/lib" && pwd)
@@ -20,15 +21,7 @@ command -v xterm >/dev/null && terminals+=(xterm)
 command -v mlterm >/dev/null && terminals+=(mlterm)
 [ ${#terminals[@]} -gt 0 ] || { echo "neither xterm nor mlterm"; exit 77; }
 
-work=$(mktemp -d)
-xvfb_pid=""
-term_pid=""
-cleanup() {
-  [ -n "$term_pid" ] && kill "$term_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+terminal_work_folder
 fail() { echo "FAIL ($case_name): $*"; exit 1; }
 
 start_virtual_display 1280x1024 "$work/xvfb.log"
@@ -134,31 +127,16 @@ run_case() {
   local limit=100000
   [ "$case_name" = xterm ] && limit=1000
   rm -f "$work/status" "$work/size"
-  window=""
   # The points are seeded from the calendar second the answers are read in.
   local seed_first seed_last
   seed_first=$(date +%s)
-  # Xvfb refuses a connection now and then when many come and go at once (the rest of the
-  # suite): a terminal that could not connect is started again.
-  for _attempt in 1 2 3; do
-    case $case_name in
-      xterm) xterm -ti vt340 -T "$own_title" -geometry 100x40+0+0 -e sh "$work/inner.sh" \
-        2>/dev/null & ;;
-      mlterm) mlterm -T "$own_title" -O none -g 100x40+0+0 -e sh "$work/inner.sh" 2>/dev/null & ;;
-    esac
-    term_pid=$!
-    for _ in $(seq 300); do
-      window=$(xdotool search --onlyvisible --name "^($own_title|$plain)" 2>/dev/null | head -1) || true
-      [ -n "$window" ] && break
-      kill -0 "$term_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    [ -n "$window" ] && break
-    kill "$term_pid" 2>/dev/null || true
-    wait "$term_pid" 2>/dev/null || true
-    term_pid=""
-  done
-  [ -n "$window" ] || fail "no $case_name window"
+  local launch
+  case $case_name in
+    xterm) launch=(xterm -ti vt340 -T "$own_title" -geometry 100x40+0+0 -e sh "$work/inner.sh") ;;
+    mlterm) launch=(mlterm -T "$own_title" -O none -g 100x40+0+0 -e sh "$work/inner.sh") ;;
+  esac
+  start_terminal_window --name "^($own_title|$plain)" "${launch[@]}" 2>/dev/null ||
+    fail "no $case_name window"
   wait_title "^$plain\$" # painted: the palette turns
   seed_last=$(date +%s)
   sleep 0.5

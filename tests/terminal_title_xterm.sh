@@ -4,20 +4,13 @@
 # is back afterwards, after a key as after a signal. (tmux keeps no stack of titles, xterm does.)
 set -euo pipefail
 source "$(dirname "$0")/../scripts/lib/virtual_display.sh"
+source "$(dirname "$0")/../scripts/lib/terminal_window.sh"
 lavalamp=$1
 for tool in Xvfb xterm xdotool; do
   command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
 done
 
-work=$(mktemp -d)
-xvfb_pid=""
-term_pid=""
-cleanup() {
-  [ -n "$term_pid" ] && kill "$term_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+terminal_work_folder
 fail() { echo "FAIL ($case_name): $*"; exit 1; }
 
 start_virtual_display 1280x1024
@@ -41,26 +34,11 @@ run_case() {
   local ending=$2
   # The answers from a file; the keys from the xterm, the controlling terminal. The faithful loop
   # paints, for seconds of progress titles. The xterm stays open afterwards, for its title to be
-  # seen. Xvfb refuses a connection now and then when many
-  # come and go at once (the rest of the suite): an xterm that could not connect is started again.
-  window=""
-  for _attempt in 1 2 3; do
-    xterm -T "$own_title" -geometry 100x40 -e sh -c \
-      "LAVALAMP_DISPLAY=terminal LAVALAMP_FIELD=faithful '$lavalamp' <'$work/answers' & echo \$! >'$work/pid'; wait; sleep 60" \
-      2>/dev/null &
-    term_pid=$!
-    for _ in $(seq 300); do
-      window=$(xdotool search --onlyvisible --name "^($own_title|$plain)" 2>/dev/null | head -1) || true
-      [ -n "$window" ] && break
-      kill -0 "$term_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    [ -n "$window" ] && break
-    kill "$term_pid" 2>/dev/null || true
-    wait "$term_pid" 2>/dev/null || true
-    term_pid=""
-  done
-  [ -n "$window" ] || fail "no xterm"
+  # seen.
+  start_terminal_window --name "^($own_title|$plain)" xterm -T "$own_title" -geometry 100x40 -e sh -c \
+    "LAVALAMP_DISPLAY=terminal LAVALAMP_FIELD=faithful '$lavalamp' <'$work/answers' & echo \$! >'$work/pid'; wait; sleep 60" \
+    2>/dev/null ||
+    fail "no xterm"
   wait_title "^$plain - painting row [0-9]+ of 199\$"
   wait_title "^$plain\$"
   case $ending in

@@ -5,6 +5,7 @@
 # the letters that UTF-8 half blocks make there.
 set -euo pipefail
 source "$(dirname "$0")/../scripts/lib/virtual_display.sh"
+source "$(dirname "$0")/../scripts/lib/waiting.sh"
 lavalamp=$1
 for tool in Xvfb xterm xdotool import fc-list; do
   command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
@@ -25,17 +26,6 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL ($case_name): $*"; exit 1; }
-
-wait_until() {
-  local seconds=$1 what=$2
-  shift 2
-  local tries=$((seconds * 20))
-  while ! "$@" >/dev/null 2>&1; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || fail "timed out waiting for $what"
-    sleep 0.05
-  done
-}
 
 start_virtual_display 1280x1024 "$work/xvfb.log"
 

@@ -9,6 +9,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/lib/virtual_display.sh"
+source "$here/../../scripts/lib/terminal_window.sh"
 lavalamp=$1
 capture=$2
 for tool in Xvfb xdotool import kitty; do
@@ -16,15 +17,7 @@ for tool in Xvfb xdotool import kitty; do
 done
 [ -x /usr/bin/python3 ] || { echo "/usr/bin/python3 missing"; exit 77; }
 
-work=$(mktemp -d)
-xvfb_pid=""
-term_pid=""
-cleanup() {
-  [ -n "$term_pid" ] && kill "$term_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  [ -n "${KEEP_WORK:-}" ] && cp -r "$work" /tmp/kx/keep; rm -rf "$work"
-}
-trap cleanup EXIT
+terminal_work_folder
 fail() {
   echo "FAIL ($case_name): $*"
   cat "$work"/*.txt 2>/dev/null || true
@@ -90,24 +83,10 @@ run_case() {
     : >"$work/wrapper"
   fi
   rm -f "$work/status" "$work/size" "$work/pid"
-  window=""
-  for _attempt in 1 2 3; do
-    kitty --config NONE --class "$class" -o font_size=10 -o initial_window_width=100c \
-      -o initial_window_height=40c -o enable_audio_bell=no -o confirm_os_window_close=0 \
-      bash --norc --noprofile "$work/inner.sh" >"$work/kitty.log" 2>&1 &
-    term_pid=$!
-    for _ in $(seq 300); do
-      window=$(xdotool search --onlyvisible --class "$class" 2>/dev/null | head -1) || true
-      [ -n "$window" ] && break
-      kill -0 "$term_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    [ -n "$window" ] && break
-    kill "$term_pid" 2>/dev/null || true
-    wait "$term_pid" 2>/dev/null || true
-    term_pid=""
-  done
-  [ -n "$window" ] || { cat "$work/kitty.log"; fail "no kitty window"; }
+  start_terminal_window --class "$class" kitty --config NONE --class "$class" -o font_size=10 \
+    -o initial_window_width=100c -o initial_window_height=40c -o enable_audio_bell=no \
+    -o confirm_os_window_close=0 bash --norc --noprofile "$work/inner.sh" >"$work/kitty.log" 2>&1 ||
+    { cat "$work/kitty.log"; fail "no kitty window"; }
   wait_until 60 "the painting never ended (title '$plain')" title_is "$plain"
   seed_first=$(cat "$work/seed_first")
   seed_last=$(($(date +%s) + 1))
