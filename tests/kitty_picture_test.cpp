@@ -15,28 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "base64_decoding.h"
 #include "host/terminal/kitty_graphics_command.h"
 #include "host/terminal/kitty_picture.h"
 
 namespace {
-
-std::string decode_base64(std::string_view text) {
-  static const std::string digits =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  unsigned group = 0;
-  int bits = 0;
-  for (const char c : text) {
-    if (c == '=') break;
-    group = group << 6 | static_cast<unsigned>(digits.find(c));
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<char>(group >> bits & 0xFF));
-    }
-  }
-  return out;
-}
 
 std::string inflate(const std::string& compressed, std::size_t size) {
   std::string out(size, '\0');

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../base64_decoding.h"
 #include "child_process.h"
 #include "terminal_expectations.h"
 
@@ -29,24 +30,6 @@ constexpr std::string_view graphics_answer = "\x1b_Gi=31;OK\x1b\\";
 constexpr std::string_view shared_memory_question = "\x1b_Gi=32,";
 constexpr std::string_view shared_memory_answer = "\x1b_Gi=32;OK\x1b\\";
 constexpr std::string_view placed = "\x1b_Ga=T,";
-
-std::string decode_base64(std::string_view text) {
-  static const std::string digits =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  unsigned group = 0;
-  int bits = 0;
-  for (const char c : text) {
-    if (c == '=') break;
-    group = group << 6 | static_cast<unsigned>(digits.find(c));
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<char>(group >> bits & 0xFF));
-    }
-  }
-  return out;
-}
 
 // The shared-memory objects the output's images named (t=s), from byte `from` on, in order; not
 // the query's.
@@ -94,17 +77,21 @@ class LeftoverSweep {
   std::vector<std::string> named_;
 };
 
-std::string_view after_last(const TerminalChild& child, std::string_view marker) {
-  const std::size_t at = child.screen().rfind(marker);
-  return at == std::string::npos ? std::string_view() : std::string_view(child.screen()).substr(at);
+void answer_as_kitty_reading_shared_memory(TerminalChild& child) {
+  child.answer(std::string(graphics_question), std::string(graphics_answer));
+  child.answer(std::string(shared_memory_question), std::string(shared_memory_answer));
 }
 
-void end_with_a_key(TerminalChild& child) {
-  child.type("q");
-  const auto ending = child.wait_exit(patience);
-  ASSERT_TRUE(ending) << transcript(child);
-  EXPECT_TRUE(ending->exited && ending->status == 0) << describe(*ending) << transcript(child);
-  expect_terminal_given_back(child);
+// A run of one point in a terminal that reads shared memory but has read nothing yet: the objects
+// the output named once the image is placed and a second has passed, the sweep told of them.
+std::vector<std::string> objects_once_placed(TerminalChild& child, LeftoverSweep& sweep) {
+  answer_as_kitty_reading_shared_memory(child);
+  start_picture(child, "1");
+  EXPECT_TRUE(child.wait_for(placed, patience)) << transcript(child);
+  child.pump(1000ms);
+  const std::vector<std::string> named = named_objects(child.screen());
+  sweep.saw(named);
+  return named;
 }
 
 // Without shared memory: the pixels in the commands themselves, compressed, no cells drawn.
@@ -130,8 +117,7 @@ TEST(KittyTerminal, GetsTheImageCompressedWhereItReadsNoSharedMemory) {
 TEST(KittyTerminal, ReadingSharedMemoryGetsEachPictureInAnObjectOfItsOwn) {
   LeftoverSweep sweep;
   TerminalChild child(lavalamp, 100, 40);
-  child.answer(std::string(graphics_question), std::string(graphics_answer));
-  child.answer(std::string(shared_memory_question), std::string(shared_memory_answer));
+  answer_as_kitty_reading_shared_memory(child);
   start_picture(child, "1");
   ASSERT_TRUE(child.wait_for(placed, patience)) << transcript(child);
   std::size_t read = 0;
@@ -183,13 +169,7 @@ TEST_P(UnreadSharedMemory, IsUnlinkedAtTheEnd) {
   const EndCase& c = GetParam();
   LeftoverSweep sweep;
   TerminalChild child(lavalamp, 100, 40);
-  child.answer(std::string(graphics_question), std::string(graphics_answer));
-  child.answer(std::string(shared_memory_question), std::string(shared_memory_answer));
-  start_picture(child, "1");
-  ASSERT_TRUE(child.wait_for(placed, patience)) << transcript(child);
-  child.pump(1000ms);
-  const std::vector<std::string> named = named_objects(child.screen());
-  sweep.saw(named);
+  const std::vector<std::string> named = objects_once_placed(child, sweep);
   ASSERT_EQ(named.size(), 1u) << "handed another before the last was read" << transcript(child);
   EXPECT_EQ(objects_left(named).size(), 1u);
   if (c.hang_up) {
@@ -218,13 +198,7 @@ TEST(KittyTerminal, UnreadSharedMemoryIsUnlinkedAtAStopAndTheImagePlacedAnewOnFg
   LeftoverSweep sweep;
   TerminalChild child(lavalamp, 100, 40,
                       Launch{Start::foreground_job, -1, terminal_environment(), {}});
-  child.answer(std::string(graphics_question), std::string(graphics_answer));
-  child.answer(std::string(shared_memory_question), std::string(shared_memory_answer));
-  start_picture(child, "1");
-  ASSERT_TRUE(child.wait_for(placed, patience)) << transcript(child);
-  child.pump(1000ms);
-  const std::vector<std::string> named = named_objects(child.screen());
-  sweep.saw(named);
+  const std::vector<std::string> named = objects_once_placed(child, sweep);
   ASSERT_EQ(named.size(), 1u) << transcript(child);
   child.type("\x1a");
   ASSERT_EQ(child.wait_stopped(patience), SIGTSTP) << transcript(child);

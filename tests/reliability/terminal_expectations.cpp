@@ -77,4 +77,17 @@ bool modes_are_raw(const termios& modes) {
   return (modes.c_lflag & (ICANON | ECHO)) == 0;
 }
 
+std::string_view after_last(const TerminalChild& child, std::string_view marker) {
+  const std::size_t at = child.screen().rfind(marker);
+  return at == std::string::npos ? std::string_view() : std::string_view(child.screen()).substr(at);
+}
+
+void end_with_a_key(TerminalChild& child) {
+  child.type("q");
+  const auto ending = child.wait_exit(20s);
+  ASSERT_TRUE(ending) << transcript(child);
+  EXPECT_TRUE(ending->exited && ending->status == 0) << describe(*ending) << transcript(child);
+  expect_terminal_given_back(child);
+}
+
 }  // namespace reliability

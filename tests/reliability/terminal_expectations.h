@@ -40,6 +40,12 @@ void start_picture(TerminalChild& child, const char* points, const char* bandwid
 // deleted after the last command that sent it pixels.
 void expect_terminal_given_back(const TerminalChild& child);
 
+// The output from the last `marker` on; empty when there is none.
+std::string_view after_last(const TerminalChild& child, std::string_view marker);
+
+// Types "q": the run ends with status 0 within 20 s and gives the terminal back.
+void end_with_a_key(TerminalChild& child);
+
 // Whether the terminal's modes are those of a picture being shown: keys one at a time, unechoed.
 bool modes_are_raw(const termios& modes);
 

@@ -28,20 +28,6 @@ constexpr std::string_view whole_palette = "\x1b]4;16;rgb:";
 constexpr std::string_view indexed_colour = "8;5;";
 constexpr std::string_view direct_colour = "8;2;";
 
-// The output after the last `marker`.
-std::string_view after_last(const TerminalChild& child, std::string_view marker) {
-  const std::size_t at = child.screen().rfind(marker);
-  return at == std::string::npos ? std::string_view() : std::string_view(child.screen()).substr(at);
-}
-
-void end_with_a_key(TerminalChild& child) {
-  child.type("q");
-  const auto ending = child.wait_exit(patience);
-  ASSERT_TRUE(ending) << transcript(child);
-  EXPECT_TRUE(ending->exited && ending->status == 0) << describe(*ending) << transcript(child);
-  expect_terminal_given_back(child);
-}
-
 TEST(PaletteTerminal, GetsCellsDrawnOnceAndItsPaletteTurnedThenPutBack) {
   TerminalChild child(lavalamp, 100, 40);
   child.answer(std::string(palette_question), std::string(palette_answer));
