@@ -68,7 +68,10 @@ summary+=("sanitizers: asan+ubsan: ${run[asan]} tests run, ${failed[asan]} faile
 echo "== ThreadSanitizer: the program thread beside a front end"
 cmake --preset tsan -B "$tsan_dir"
 cmake --build "$tsan_dir" -j "$jobs"
-run_tests tsan "$tsan_dir" -L reliability
+# The sixel and kitty copies of the terminal tests are left to the other builds: they run the same
+# threads and hand-overs as the cell and palette copies, and differ only in what the front end
+# writes on its own thread.
+run_tests tsan "$tsan_dir" -L reliability -E '^(KittyMode|SixelMode)\.'
 run_tests tsan "$tsan_dir" -R '^(terminal|window|wayland_sway|wayland_weston)_end_to_end$'
 summary+=("sanitizers: tsan: ${run[tsan]} tests run, ${failed[tsan]} failed, ${reports[tsan]} reports")
 
