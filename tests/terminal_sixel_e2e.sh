@@ -154,15 +154,25 @@ run_case() {
   done
   cat "$work/picture.txt"
   if [ -n "$capture" ]; then
-    local second found=""
+    # Each rotation step is a whole new sixel, which the terminal draws as it reads it: a shot
+    # taken meanwhile shows two steps, top and bottom. So a shot that matches no second is taken
+    # again (a wrong field never matches, however often it is shot).
+    local second found="" shot="$work/first.ppm" attempts=10
     for second in $(seq "$seed_first" "$seed_last"); do
-      "$capture" --points 1 --bandwidth 9 --time "$second" --steps 0 --png "$work/field.png" \
+      "$capture" --points 1 --bandwidth 9 --time "$second" --steps 0 --png "$work/field-$second.png" \
         >/dev/null
-      if PYTHONPATH="$tests_lib" /usr/bin/python3 "$work/check.py" field "$work/first.ppm" "$work/field.png" \
-          "$columns" "$rows" "$xpixel" "$ypixel" "$limit" >"$work/field.txt" 2>&1; then
-        found=$second
-        break
-      fi
+    done
+    while [ -z "$found" ] && [ "$attempts" -gt 0 ]; do
+      for second in $(seq "$seed_first" "$seed_last"); do
+        if PYTHONPATH="$tests_lib" /usr/bin/python3 "$work/check.py" field "$shot" "$work/field-$second.png" \
+            "$columns" "$rows" "$xpixel" "$ypixel" "$limit" >"$work/field.txt" 2>&1; then
+          found=$second
+          break
+        fi
+      done
+      attempts=$((attempts - 1))
+      shot="$work/field-shot.ppm"
+      [ -n "$found" ] || { sleep 0.1; import -window "$window" -depth 8 "ppm:$shot"; }
     done
     cat "$work/field.txt"
     [ -n "$found" ] || fail "not lavalamp-capture's field for any second from $seed_first to $seed_last"
